@@ -1,0 +1,18 @@
+# Speed measurements (never timed tests).
+file(GLOB TESSIVAR_ENGINE_BENCH_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/bench/engine/*.cpp")
+
+if(TESSIVAR_ENGINE_BENCH_SOURCES)
+    add_executable(TessivarEngineBench ${TESSIVAR_ENGINE_BENCH_SOURCES})
+    target_link_libraries(TessivarEngineBench PRIVATE benchmark::benchmark)
+    tessivar_use_plugin_code(TessivarEngineBench)
+endif()
+
+file(GLOB TESSIVAR_LIBRARY_BENCH_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/bench/library/*.cpp")
+
+if(TESSIVAR_LIBRARY_BENCH_SOURCES)
+    juce_add_console_app(TessivarLibraryBench PRODUCT_NAME "TessivarLibraryBench")
+    target_sources(TessivarLibraryBench PRIVATE ${TESSIVAR_LIBRARY_BENCH_SOURCES})
+    tessivar_add_host_code(TessivarLibraryBench)
+    juce_generate_juce_header(TessivarLibraryBench)
+    target_link_libraries(TessivarLibraryBench PRIVATE benchmark::benchmark)
+endif()

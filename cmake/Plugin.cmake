@@ -1,0 +1,83 @@
+# The plug-in: JUCE's Unity client around our processor and editor.
+
+set(TESSIVAR_SKIN_IMAGES "")
+file(GLOB TESSIVAR_SKIN_IMAGES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/resources/*.png")
+
+if(TESSIVAR_SKIN_IMAGES)
+    juce_add_binary_data(TessivarSkin
+        HEADER_NAME BinaryData.h
+        NAMESPACE BinaryData
+        SOURCES ${TESSIVAR_SKIN_IMAGES})
+    set_target_properties(TessivarSkin PROPERTIES POSITION_INDEPENDENT_CODE ON)
+endif()
+
+juce_add_plugin(Tessivar
+    PRODUCT_NAME "Tessivar"
+    COMPANY_NAME "Brisquel System"
+    VERSION 1.1.3
+    PLUGIN_MANUFACTURER_CODE Brsq
+    PLUGIN_CODE Tsvr
+    FORMATS Unity
+    IS_SYNTH FALSE
+    NEEDS_MIDI_INPUT FALSE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+file(GLOB TESSIVAR_ENGINE_SOURCES CONFIGURE_DEPENDS
+    "${CMAKE_CURRENT_SOURCE_DIR}/engine/*.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp")
+
+target_sources(Tessivar PRIVATE ${TESSIVAR_ENGINE_SOURCES})
+juce_generate_juce_header(Tessivar)
+
+target_include_directories(Tessivar PUBLIC
+    "${CMAKE_CURRENT_SOURCE_DIR}"
+    "${CMAKE_CURRENT_SOURCE_DIR}/common"
+    "${CMAKE_CURRENT_SOURCE_DIR}/engine"
+    "${CMAKE_CURRENT_SOURCE_DIR}/ui")
+
+target_compile_definitions(Tessivar PUBLIC
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_MODAL_LOOPS_PERMITTED=0)
+
+target_link_libraries(Tessivar
+    PRIVATE
+        juce::juce_audio_utils
+        juce::juce_dsp
+    PUBLIC
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags)
+
+if(TARGET TessivarSkin)
+    target_link_libraries(Tessivar PUBLIC TessivarSkin)
+endif()
+
+# Under a Unity host on Linux nothing else pumps JUCE's message queue.
+target_sources(Tessivar_Unity PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/platform/UnityMessagePump.cpp")
+
+# Our own editor script that drives the message pump, shipped beside the library.
+add_custom_command(TARGET Tessivar_Unity POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" -E copy
+        "${CMAKE_CURRENT_SOURCE_DIR}/platform/TessivarMessagePump.cs"
+        "$<TARGET_FILE_DIR:Tessivar_Unity>"
+    VERBATIM)
+
+tessivar_apply_sanitizers(Tessivar)
+tessivar_apply_sanitizers(Tessivar_Unity)
+
+# Unity finds the plug-in by this exact file name.
+set_target_properties(Tessivar_Unity PROPERTIES PREFIX "" OUTPUT_NAME "audioplugin_Tessivar")
+
+# Tests and benchmarks compile against the plug-in's own headers with the same JUCE
+# configuration, and link its shared code rather than a copy.
+function(tessivar_use_plugin_code target)
+    target_include_directories(${target} PRIVATE $<TARGET_PROPERTY:Tessivar,INCLUDE_DIRECTORIES>)
+    target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Tessivar,COMPILE_DEFINITIONS>)
+    target_link_libraries(${target} PRIVATE Tessivar)
+endfunction()

@@ -1,0 +1,13 @@
+# Applies the sanitizers chosen with TESSIVAR_SANITIZE to one target.
+function(tessivar_apply_sanitizers target)
+    if(TESSIVAR_SANITIZE STREQUAL "")
+        return()
+    endif()
+    set(flags "")
+    foreach(s IN LISTS TESSIVAR_SANITIZE)
+        list(APPEND flags "-fsanitize=${s}")
+    endforeach()
+    list(APPEND flags -fno-omit-frame-pointer -fno-sanitize-recover=all)
+    target_compile_options(${target} PRIVATE ${flags})
+    target_link_options(${target} PRIVATE ${flags})
+endfunction()

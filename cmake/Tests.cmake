@@ -1,0 +1,29 @@
+# Unit tests: link the same shared plug-in code that the Unity library is built from.
+file(GLOB TESSIVAR_UNIT_TEST_SOURCES CONFIGURE_DEPENDS
+    "${CMAKE_CURRENT_SOURCE_DIR}/tests/engine/*.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/tests/ui/*.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/tests/common/*.cpp")
+
+add_executable(TessivarTests
+    "${CMAKE_CURRENT_SOURCE_DIR}/tests/TestMain.cpp"
+    ${TESSIVAR_UNIT_TEST_SOURCES})
+target_include_directories(TessivarTests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+target_link_libraries(TessivarTests PRIVATE Tessivar GTest::gtest)
+tessivar_use_plugin_code(TessivarTests)
+tessivar_apply_sanitizers(TessivarTests)
+gtest_discover_tests(TessivarTests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS unit)
+
+# Library-level tests: load the built Unity library with dlopen, as Unity does.
+file(GLOB TESSIVAR_HOST_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/host/*.cpp")
+
+juce_add_console_app(TessivarHostTests PRODUCT_NAME "TessivarHostTests")
+target_sources(TessivarHostTests PRIVATE
+    "${CMAKE_CURRENT_SOURCE_DIR}/tests/HostTestMain.cpp"
+    ${TESSIVAR_HOST_TEST_SOURCES})
+target_include_directories(TessivarHostTests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+tessivar_add_host_code(TessivarHostTests)
+juce_generate_juce_header(TessivarHostTests)
+target_compile_definitions(TessivarHostTests PRIVATE TESSIVAR_HOST_PATH="$<TARGET_FILE:TessivarHost>")
+target_link_libraries(TessivarHostTests PRIVATE GTest::gtest)
+add_dependencies(TessivarHostTests TessivarHost)
+gtest_discover_tests(TessivarHostTests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS library)

@@ -1,0 +1,74 @@
+#pragma once
+
+// The few JUCE 8 behaviours this code relies on, rebuilt once on top of JUCE 7.
+
+#include <JuceHeader.h>
+
+#include <cfloat>
+#include <cmath>
+
+namespace tessivar
+{
+// JUCE 8's approximatelyEqual with its default tolerance: equal when the difference
+// is within FLT_MIN absolutely or within FLT_EPSILON of the larger magnitude.
+// (JUCE 7's version is relative only and so never equates a value with zero.)
+inline bool approximatelyEqual (float a, float b, float absoluteTolerance = FLT_MIN,
+                                float relativeTolerance = FLT_EPSILON) noexcept
+{
+    if (! (std::isfinite (a) && std::isfinite (b)))
+        return a == b;
+
+    const auto diff = std::abs (a - b);
+    return diff <= absoluteTolerance || diff <= relativeTolerance * std::max (std::abs (a), std::abs (b));
+}
+
+// JUCE 8's FontOptions: a font described by typeface name, style, height and kerning.
+// An empty name stands for the default sans-serif typeface.
+class FontOptions
+{
+public:
+    FontOptions() = default;
+    explicit FontOptions (float fontHeight) : height (fontHeight) {}
+    FontOptions (const juce::String& typefaceName, float fontHeight, int fontStyleFlags)
+        : name (typefaceName), height (fontHeight), styleFlags (fontStyleFlags) {}
+
+    FontOptions withName (const juce::String& x) const { auto o = *this; o.name = x; return o; }
+    FontOptions withHeight (float x) const { auto o = *this; o.height = x; return o; }
+    FontOptions withStyleFlags (int x) const { auto o = *this; o.styleFlags = x; return o; }
+    FontOptions withKerningFactor (float x) const { auto o = *this; o.kerning = x; return o; }
+    FontOptions withHorizontalScale (float x) const { auto o = *this; o.horizontalScale = x; return o; }
+
+    const juce::String& getName() const noexcept { return name; }
+    float getHeight() const noexcept { return height; }
+    int getStyleFlags() const noexcept { return styleFlags; }
+    float getKerningFactor() const noexcept { return kerning; }
+    float getHorizontalScale() const noexcept { return horizontalScale; }
+
+private:
+    juce::String name;
+    float height = 14.0f;
+    int styleFlags = juce::Font::plain;
+    float kerning = 0.0f;
+    float horizontalScale = 1.0f;
+};
+
+// JUCE 8's Font (FontOptions) constructor.
+inline juce::Font makeFont (const FontOptions& options)
+{
+    const auto typefaceName = options.getName().isEmpty() ? juce::Font::getDefaultSansSerifFontName()
+                                                          : options.getName();
+    juce::Font font (typefaceName, options.getHeight(), options.getStyleFlags());
+    font.setExtraKerningFactor (options.getKerningFactor());
+    font.setHorizontalScale (options.getHorizontalScale());
+    return font;
+}
+
+// JUCE 8's GlyphArrangement::getStringWidth: the width of the bounding box of the
+// text laid out on one line, trailing whitespace included.
+inline float getStringWidth (const juce::Font& font, juce::StringRef text)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, text, 0.0f, 0.0f);
+    return glyphs.getBoundingBox (0, -1, true).getWidth();
+}
+} // namespace tessivar

@@ -1,0 +1,3 @@
+#include "HostCommands.h"
+
+int runHostCommand (int, char*[]) { return 0; }

@@ -1,0 +1,91 @@
+#include "UnityEffectInstance.h"
+
+UnityEffectInstance::UnityEffectInstance (UnityPluginLibrary& lib, juce::uint32 sampleRate, juce::uint32 dspBufferSize)
+    : library (lib)
+{
+    state.structSize = sizeof (UnityAudioEffectState);
+    state.sampleRate = sampleRate;
+    state.dspBufferSize = dspBufferSize;
+    state.hostAPIVersion = UNITY_AUDIO_PLUGIN_API_VERSION;
+    state.flags = stateIsPlaying;
+    // Unity's own bookkeeping pointer; the client only checks that it is set.
+    state.internal = &internalToken;
+
+    library.definition().create (&state);
+}
+
+UnityEffectInstance::~UnityEffectInstance()
+{
+    library.definition().release (&state);
+}
+
+int UnityEffectInstance::numParameters() const
+{
+    return (int) library.definition().numParameters;
+}
+
+const UnityAudioParameterDefinition& UnityEffectInstance::parameter (int index) const
+{
+    return library.definition().parameterDefintions[index];
+}
+
+int UnityEffectInstance::findParameter (const juce::String& name) const
+{
+    for (int i = 0; i < numParameters(); ++i)
+        if (name.equalsIgnoreCase (parameter (i).name))
+            return i;
+
+    return -1;
+}
+
+void UnityEffectInstance::setParameter (int index, float normalisedValue)
+{
+    library.definition().setFloatParameter (&state, index, normalisedValue);
+}
+
+float UnityEffectInstance::getParameter (int index) const
+{
+    float value = 0.0f;
+    char text[32] = {};
+    library.definition().getFloatParameter (const_cast<UnityAudioEffectState*> (&state), index, &value, text);
+    return value;
+}
+
+juce::String UnityEffectInstance::getParameterText (int index) const
+{
+    float value = 0.0f;
+    char text[32] = {};
+    library.definition().getFloatParameter (const_cast<UnityAudioEffectState*> (&state), index, &value, text);
+    return juce::String::fromUTF8 (text);
+}
+
+void UnityEffectInstance::process (const float* in, float* out, int numFrames, int numChannels)
+{
+    library.definition().process (&state, const_cast<float*> (in), out, (unsigned int) numFrames, numChannels, numChannels);
+}
+
+void UnityEffectInstance::setPlaying (bool shouldPlay)
+{
+    state.flags = shouldPlay ? (state.flags | stateIsPlaying) : (state.flags & ~(juce::uint32) stateIsPlaying);
+}
+
+bool UnityEffectInstance::hasEditor() const
+{
+    float value[1] = {};
+    library.definition().getFloatBuffer (const_cast<UnityAudioEffectState*> (&state), "Editor", value, 1);
+    return value[0] > 0.0f;
+}
+
+int UnityEffectInstance::instanceId() const
+{
+    float value[1] = { -1.0f };
+    library.definition().getFloatBuffer (const_cast<UnityAudioEffectState*> (&state), "ID", value, 1);
+    return (int) value[0];
+}
+
+std::vector<float> UnityEffectInstance::editorSize() const
+{
+    std::vector<float> size (6, 0.0f);
+    library.definition().getFloatBuffer (const_cast<UnityAudioEffectState*> (&state), "Size", size.data(), 6);
+    return size;
+}
