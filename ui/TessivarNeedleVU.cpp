@@ -1,0 +1,380 @@
+#include "TessivarNeedleVU.h"
+
+#include "JuceCompat.h"
+#include "ParamIDs.h"
+#include "SkinColours.h"
+#include "TessivarAudioProcessor.h"
+
+#include <cmath>
+
+#if __has_include(<BinaryData.h>)
+ #include <BinaryData.h>
+ #define TESSIVAR_HAS_SKIN_DATA 1
+#else
+ #define TESSIVAR_HAS_SKIN_DATA 0
+#endif
+
+namespace
+{
+constexpr float radiansPerDegree = 0.017453292f;
+const juce::Colour needleIvory { 0xFFF4E9C8u };
+const juce::Colour faceBlack { 0xFF020203u };
+
+// Height of the readout strip under the dial: 15 % of the meter, kept within 34..44 px
+// so the numbers stay legible without eating the dial.
+int readoutStripHeight (int height)
+{
+    return juce::jlimit (34, 44, (height * 15) / 100);
+}
+
+// The dial's pivot and radius, shared by the needle and the face so they agree.
+struct DialGeometry
+{
+    float fw, fh, left, top;
+    float pivotX, pivotY, radius;
+
+    juce::Point<float> pointAt (float angleRadians, float distance) const
+    {
+        return { pivotX + std::sin (angleRadians) * distance, pivotY - std::cos (angleRadians) * distance };
+    }
+};
+
+DialGeometry dialGeometry (juce::Rectangle<int> faceBounds)
+{
+    DialGeometry d;
+    d.fw = (float) juce::jmax (faceBounds.getWidth() - 10, 0);
+    d.fh = (float) juce::jmax (faceBounds.getHeight() - 10, 0);
+    d.left = (float) (faceBounds.getX() + 5);
+    d.top = (float) (faceBounds.getY() + 5);
+    d.pivotX = d.fw * 0.5f + d.left;
+    d.pivotY = d.top + d.fh - d.fh * 0.12f;
+    d.radius = juce::jmin (d.fh * 0.72f, d.fw * 0.46f);
+    return d;
+}
+
+bool powerIsOn (TessivarAudioProcessor& processor)
+{
+    return processor.parameters.getRawParameterValue (ParamIDs::power)->load() > 0.5f;
+}
+} // namespace
+
+TessivarNeedleVU::TessivarNeedleVU (TessivarAudioProcessor& processorToRead)
+    : processor (processorToRead)
+{
+   #if TESSIVAR_HAS_SKIN_DATA
+    hubImage = juce::ImageCache::getFromMemory (BinaryData::monogramnb_png, BinaryData::monogramnb_pngSize);
+   #endif
+    startTimer (16);
+}
+
+TessivarNeedleVU::~TessivarNeedleVU()
+{
+    // The timer must not fire into a half-destroyed meter.
+    stopTimer();
+}
+
+void TessivarNeedleVU::setMode (int newMode)
+{
+    mode = newMode;
+    needleDb = (mode == 1) ? 0.0f : -24.0f;
+    needleVelocity = 0.0f;
+    faceDirty = true;
+}
+
+void TessivarNeedleVU::resized()
+{
+    faceBounds = { 0, 0, getWidth(), getHeight() - readoutStripHeight (getHeight()) };
+    faceDirty = true;
+}
+
+void TessivarNeedleVU::timerCallback()
+{
+    const bool on = powerIsOn (processor);
+
+    float target;
+    if (! on)
+    {
+        target = (mode == 1) ? 0.0f : -24.0f;
+    }
+    else
+    {
+        const float level = mode == 0 ? processor.inputLevelDb.load()
+                          : mode == 1 ? processor.gainReductionDb.load()
+                                      : processor.outputLevelDb.load();
+        const float low = (mode == 1) ? 0.0f : -24.0f;
+        const float high = (mode == 1) ? 24.0f : 3.0f;
+        target = level < low ? low : juce::jmin (level, high);
+    }
+
+    // A fixed step keeps the ballistics the same whatever the timer's real period.
+    constexpr float step = 1.0f / 60.0f;
+    const float acceleration = (target - needleDb) * 280.0f - needleVelocity * 30.0f;
+    needleVelocity = needleVelocity + acceleration * step;
+    needleDb = needleDb + needleVelocity * step;
+
+    // Settle exactly, so a resting needle does not creep by fractions of a pixel.
+    if (std::abs (needleDb - target) < 0.02f && std::abs (needleVelocity) < 0.5f)
+    {
+        needleDb = target;
+        needleVelocity = 0.0f;
+    }
+
+    repaint();
+}
+
+float TessivarNeedleVU::dbToAngleDegrees (float value) const
+{
+    const bool gr = (mode == 1);
+    const float* db = gr ? grScaleDb : inOutScaleDb;
+    const float* deg = gr ? grScaleDegrees : inOutScaleDegrees;
+    const int n = gr ? 7 : 8;
+
+    const float x = value < db[0] ? db[0] : juce::jmin (value, db[n - 1]);
+
+    for (int i = 0; i < n - 1; ++i)
+        if (db[i + 1] >= x)
+            return (x - db[i]) / (db[i + 1] - db[i]) * (deg[i + 1] - deg[i]) + deg[i];
+
+    return deg[n - 1];
+}
+
+void TessivarNeedleVU::paint (juce::Graphics& g)
+{
+    const int w = getWidth();
+    const int h = getHeight();
+
+    if (w < 10 || h < 10)
+        return;
+
+    const bool on = powerIsOn (processor);
+    const float k = on ? 1.0f : 0.12f;
+
+    if (faceDirty || on != facePowered)
+        renderFace (on);
+
+    if (faceImage.isValid())
+        g.drawImageAt (faceImage, 0, 0);
+
+    const auto dial = dialGeometry (faceBounds);
+    const juce::Point<float> pivot { dial.pivotX, dial.pivotY };
+    const float needleLength = dial.radius * 0.92f;
+    const float capRadius = dial.radius * 0.11f < 9.0f ? 9.0f : juce::jmin (13.0f, dial.radius * 0.11f);
+
+    const float angle = dbToAngleDegrees (needleDb) * radiansPerDegree;
+    const auto tip = dial.pointAt (angle, needleLength);
+
+    const auto axis = tip - pivot;
+    const float axisLength = std::sqrt (axis.x * axis.x + axis.y * axis.y);
+    const juce::Point<float> halfWidth = axisLength > 0.0001f
+                                           ? juce::Point<float> (-axis.y, axis.x) / axisLength * 3.4f
+                                           : juce::Point<float>();
+    const auto base1 = pivot - halfWidth;
+    const auto base2 = pivot + halfWidth;
+
+    const auto needleColour = needleIvory.withMultipliedBrightness (juce::jmax (k, 0.25f));
+
+    auto triangle = [] (juce::Point<float> a, juce::Point<float> b, juce::Point<float> c)
+    {
+        juce::Path p;
+        p.startNewSubPath (a);
+        p.lineTo (b);
+        p.lineTo (c);
+        p.closeSubPath();
+        return p;
+    };
+
+    g.setColour (SkinColours::black.withAlpha (0.35f));
+    g.fillPath (triangle (base1, base2, tip), juce::AffineTransform::translation (0.7f, 0.7f));
+
+    // Two flanks shaded differently read as a ridged blade lit from the right.
+    g.setGradientFill (juce::ColourGradient (needleColour.darker (0.55f).withAlpha (0.9f), pivot,
+                                             needleColour.darker (0.15f), tip, false));
+    g.fillPath (triangle (base1, pivot, tip));
+
+    g.setGradientFill (juce::ColourGradient (needleColour.withAlpha (0.95f), pivot,
+                                             needleColour.brighter (0.4f), tip, false));
+    g.fillPath (triangle (pivot, base2, tip));
+
+    juce::Path edge;
+    edge.startNewSubPath (base1);
+    edge.lineTo (tip);
+    edge.lineTo (base2);
+    g.setColour (SkinColours::black.withAlpha (0.4f));
+    g.strokePath (edge, juce::PathStrokeType (0.8f));
+
+    g.setColour (SkinColours::white.withAlpha (k * 0.85f));
+    g.drawLine (pivot.x, pivot.y, tip.x, tip.y, 0.9f);
+
+    const auto cap = juce::Rectangle<float> (pivot.x - capRadius, pivot.y - capRadius, capRadius * 2.0f, capRadius * 2.0f);
+    g.setColour (SkinColours::panelDark.darker (0.4f));
+    g.fillEllipse (cap);
+    g.setColour (needleColour.withAlpha (0.6f));
+    g.drawEllipse (cap, 1.2f);
+
+    if (hubImage.isValid())
+    {
+        const float hubHeight = 1.5f * capRadius;
+        const float hubWidth = hubHeight * (float) hubImage.getWidth() / (float) juce::jmax (hubImage.getHeight(), 1);
+
+        g.saveState();
+        g.addTransform (juce::AffineTransform::rotation (angle, pivot.x, pivot.y));
+        g.setOpacity (k * 0.85f);
+        g.drawImage (hubImage,
+                     juce::roundToInt (pivot.x - hubWidth * 0.5f), juce::roundToInt (pivot.y - hubHeight * 0.5f),
+                     juce::roundToInt (hubWidth), juce::roundToInt (hubHeight),
+                     0, 0, hubImage.getWidth(), hubImage.getHeight());
+        g.setOpacity (1.0f);
+        g.restoreState();
+    }
+
+    const int stripTop = h - readoutStripHeight (h);
+    const int cellWidth = w / 3;
+
+    auto drawReadout = [&g, cellWidth, k, stripTop] (int cell, const char* caption, float value)
+    {
+        const int x = cell * cellWidth + 6;
+        const int textWidth = cellWidth - 10;
+
+        g.setFont (tessivar::makeFont (tessivar::FontOptions ({}, 7.0f, juce::Font::bold).withKerningFactor (0.06f)));
+        g.setColour (SkinColours::textDim.withAlpha (k * 0.6f + 0.05f));
+        g.drawText (caption, juce::Rectangle<float> ((float) x, (float) (stripTop + 3), (float) textWidth, 9.0f),
+                    juce::Justification::left, true);
+
+        // At or below -119 there is no meaningful level to show.
+        const juce::String text = value <= -119.0f ? juce::String ("--") : juce::String ((double) value, 1);
+        g.setFont (tessivar::makeFont (tessivar::FontOptions ({}, 12.5f, juce::Font::bold)));
+        g.setColour (SkinColours::amber.withAlpha (k));
+        g.drawText (text, juce::Rectangle<float> ((float) x, (float) (stripTop + 14), (float) textWidth, 18.0f),
+                    juce::Justification::left, true);
+    };
+
+    drawReadout (0, "IN", processor.inputLevelDb.load());
+    // Gain reduction reads as the level change it causes.
+    drawReadout (1, "GR", -processor.gainReductionDb.load());
+    drawReadout (2, "OUT", processor.outputLevelDb.load());
+}
+
+void TessivarNeedleVU::renderFace (bool powered)
+{
+    const int w = getWidth();
+    const int h = getHeight();
+
+    faceImage = juce::Image (juce::Image::ARGB, w, h, true, juce::NativeImageType());
+    juce::Graphics g (faceImage);
+
+    const float plateW = (float) juce::jmax (w - 4, 0);
+    const float plateH = (float) juce::jmax (h - 4, 0);
+    const juce::Rectangle<float> plate { 2.0f, 2.0f, plateW, plateH };
+
+    juce::Path plateOutline;
+    plateOutline.addRoundedRectangle (plate, 3.0f);
+
+    const auto dial = dialGeometry (faceBounds);
+    const float k = powered ? 1.0f : 0.12f;
+
+    g.setColour (faceBlack);
+    g.fillRoundedRectangle (plate, 3.0f);
+
+    g.setGradientFill (juce::ColourGradient (SkinColours::black.withAlpha (0.7f), 2.0f + plateW / 2.0f, 2.0f,
+                                             juce::Colours::transparentBlack, 2.0f + plateW / 2.0f, 2.0f + 0.25f * plateH,
+                                             false));
+    g.fillRoundedRectangle (plate, 3.0f);
+
+    // A fixed seed gives the same grain on every render.
+    g.saveState();
+    g.reduceClipRegion (plateOutline);
+    {
+        const int dots = (int) (0.01f * plateW * plateH);
+        juce::Random random (7);
+
+        for (int i = 0; i < dots; ++i)
+        {
+            const float x = 2.0f + random.nextFloat() * plateW;
+            const float y = 2.0f + random.nextFloat() * plateH;
+            const bool light = random.nextBool();
+            g.setColour ((light ? SkinColours::white : SkinColours::black).withAlpha (0.03f));
+            g.fillRect (juce::Rectangle<float> (x, y, 1.0f, 1.0f));
+        }
+    }
+    g.restoreState();
+
+    if (powered)
+    {
+        g.setGradientFill (juce::ColourGradient (SkinColours::amber.withAlpha (0.07f), dial.pivotX, dial.pivotY - 0.4f * dial.radius,
+                                                 juce::Colours::transparentBlack, dial.pivotX, dial.pivotY - 1.1f * dial.radius,
+                                                 false));
+        g.fillRect (juce::Rectangle<float> (dial.left, dial.top, dial.fw, dial.fh));
+    }
+
+    g.setFont (tessivar::makeFont (tessivar::FontOptions ({}, juce::jlimit (9.0f, 13.0f, 0.12f * dial.radius),
+                                                          juce::Font::plain)));
+
+    const bool gr = (mode == 1);
+    const float* scale = gr ? grScaleDb : inOutScaleDb;
+    const int points = gr ? 7 : 8;
+    const float redThreshold = gr ? 18.0f : 0.5f;
+
+    for (int i = 0; i < points; ++i)
+    {
+        const float v = scale[i];
+        const float angle = dbToAngleDegrees (v) * radiansPerDegree;
+
+        const auto inner = dial.pointAt (angle, 0.86f * dial.radius);
+        const auto outer = dial.pointAt (angle, dial.radius);
+        g.setColour ((v > redThreshold ? SkinColours::red : SkinColours::amber).withAlpha (k));
+        g.drawLine (inner.x, inner.y, outer.x, outer.y, i == 0 ? 2.2f : 1.6f);
+
+        const auto label = juce::String ((int) v);
+        const auto text = (v > 0.0f && ! gr) ? "+" + label : label;
+        const auto at = dial.pointAt (angle, 1.16f * dial.radius);
+        const juce::Rectangle<int> box { (int) at.x - 18, (int) at.y - 7, 36, 14 };
+        g.setColour (SkinColours::amber.withAlpha (k));
+        g.drawText (text, box.toFloat(), juce::Justification::centred, true);
+    }
+
+    {
+        const float start = gr ? 18.0f : 1.0f;
+        const float end = gr ? 24.0f : 3.0f;
+
+        juce::Path arc;
+        for (int j = 0; j <= 24; ++j)
+        {
+            const float v = start + (end - start) * (float) j / 24.0f;
+            const auto p = dial.pointAt (dbToAngleDegrees (v) * radiansPerDegree, dial.radius);
+
+            if (j == 0)
+                arc.startNewSubPath (p);
+            else
+                arc.lineTo (p);
+        }
+
+        g.setColour (SkinColours::red.withAlpha (0.85f * k));
+        g.strokePath (arc, juce::PathStrokeType (2.2f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    }
+
+    g.saveState();
+    g.reduceClipRegion (plateOutline);
+    {
+        juce::Path glare;
+        glare.startNewSubPath (2.0f, 2.0f);
+        glare.lineTo (2.0f + 0.45f * plateW, 2.0f);
+        glare.lineTo (2.0f + 0.2f * plateW, 2.0f + plateH);
+        glare.lineTo (2.0f - 0.05f * plateW, 2.0f + plateH);
+        glare.closeSubPath();
+        g.setColour (SkinColours::white.withAlpha (0.05f));
+        g.fillPath (glare);
+
+        g.setColour (SkinColours::white.withAlpha (0.12f));
+        g.drawRoundedRectangle (juce::Rectangle<float> (2.5f, 2.5f, juce::jmax (plateW - 1.0f, 0.0f),
+                                                        juce::jmax (plateH - 1.0f, 0.0f)),
+                                5.0f, 1.0f);
+    }
+    g.restoreState();
+
+    const int stripY = h - readoutStripHeight (h);
+    g.setColour (SkinColours::black.withAlpha (0.5f));
+    g.drawLine (4.0f, (float) stripY, (float) (w - 4), (float) stripY, 0.6f);
+
+    facePowered = powered;
+    faceDirty = false;
+}
