@@ -1,0 +1,24 @@
+#pragma once
+
+#include <JuceHeader.h>
+
+#include <functional>
+
+// The maker's monogram in the header: the embedded picture fitted and centred in the
+// bounds, with a pointing hand. Any press anywhere reports through onClick.
+class BrisquelMonogram : public juce::Component
+{
+public:
+    BrisquelMonogram();
+    ~BrisquelMonogram() override;
+
+    void mouseDown (const juce::MouseEvent& event) override;
+    void paint (juce::Graphics& g) override;
+
+    std::function<void()> onClick;
+
+private:
+    juce::Image image;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrisquelMonogram)
+};
