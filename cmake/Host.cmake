@@ -13,6 +13,9 @@ function(tessivar_add_host_code target)
         JUCE_WEB_BROWSER=0
         JUCE_USE_CURL=0
         JUCE_DISPLAY_SPLASH_SCREEN=0
+        # WAV and AIFF only: the host needs no compressed formats.
+        JUCE_USE_FLAC=0
+        JUCE_USE_OGGVORBIS=0
         TESSIVAR_PLUGIN_PATH="$<TARGET_FILE:Tessivar_Unity>")
     target_link_libraries(${target} PRIVATE
         juce::juce_audio_formats
@@ -28,3 +31,4 @@ juce_add_console_app(TessivarHost PRODUCT_NAME "tessivar-host")
 target_sources(TessivarHost PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/host/main.cpp")
 tessivar_add_host_code(TessivarHost)
 juce_generate_juce_header(TessivarHost)
+set_target_properties(TessivarHost PROPERTIES OUTPUT_NAME "tessivar-host")

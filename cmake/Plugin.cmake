@@ -44,7 +44,10 @@ target_compile_definitions(Tessivar PUBLIC
     JUCE_DISPLAY_SPLASH_SCREEN=0
     JUCE_REPORT_APP_USAGE=0
     JUCE_VST3_CAN_REPLACE_VST2=0
-    JUCE_MODAL_LOOPS_PERMITTED=0)
+    JUCE_MODAL_LOOPS_PERMITTED=0
+    # The plug-in reads no audio files; leave the compressed codecs out.
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0)
 
 target_link_libraries(Tessivar
     PRIVATE
@@ -70,6 +73,9 @@ add_custom_command(TARGET Tessivar_Unity POST_BUILD
 
 tessivar_apply_sanitizers(Tessivar)
 tessivar_apply_sanitizers(Tessivar_Unity)
+
+# A missing symbol must fail the link, not the host's dlopen.
+target_link_options(Tessivar_Unity PRIVATE "LINKER:--no-undefined")
 
 # Unity finds the plug-in by this exact file name.
 set_target_properties(Tessivar_Unity PROPERTIES PREFIX "" OUTPUT_NAME "audioplugin_Tessivar")

@@ -11,12 +11,17 @@ UnityEffectInstance::UnityEffectInstance (UnityPluginLibrary& lib, juce::uint32 
     // Unity's own bookkeeping pointer; the client only checks that it is set.
     state.internal = &internalToken;
 
+    if (library.liveInstances == 0)
+        library.requestDefinitions();
+
     library.definition().create (&state);
+    ++library.liveInstances;
 }
 
 UnityEffectInstance::~UnityEffectInstance()
 {
     library.definition().release (&state);
+    --library.liveInstances;
 }
 
 int UnityEffectInstance::numParameters() const

@@ -51,8 +51,7 @@ std::unique_ptr<UnityPluginLibrary> UnityPluginLibrary::load (const juce::String
         }
     };
 
-    GetDefinitionsFn getDefinitions = nullptr;
-    resolve (getDefinitions, "UnityGetAudioEffectDefinitions");
+    resolve (library->getDefinitions, "UnityGetAudioEffectDefinitions");
     resolve (library->getRenderCallback, "getRenderCallback");
     resolve (library->initialiseTexture, "unityInitialiseTexture");
     resolve (library->mouseDown, "unityMouseDown");
@@ -66,7 +65,7 @@ std::unique_ptr<UnityPluginLibrary> UnityPluginLibrary::load (const juce::String
         return {};
 
     UnityAudioEffectDefinition** definitions = nullptr;
-    const int count = getDefinitions (&definitions);
+    const int count = library->getDefinitions (&definitions);
 
     if (count < 1 || definitions == nullptr || definitions[0] == nullptr)
     {
@@ -76,4 +75,12 @@ std::unique_ptr<UnityPluginLibrary> UnityPluginLibrary::load (const juce::String
 
     library->effect = definitions[0];
     return library;
+}
+
+void UnityPluginLibrary::requestDefinitions()
+{
+    UnityAudioEffectDefinition** definitions = nullptr;
+
+    if (getDefinitions (&definitions) >= 1 && definitions != nullptr && definitions[0] != nullptr)
+        effect = definitions[0];
 }

@@ -28,6 +28,12 @@ public:
     // The first (and only) effect definition, asked for once per load as Unity does.
     UnityAudioEffectDefinition& definition() const { return *effect; }
 
+    // JUCE shuts its GUI runtime down when the last instance goes and starts it again at
+    // the next definitions request, so a host asks again before creating after that.
+    void requestDefinitions();
+
+    int liveInstances = 0;
+
     GetRenderCallbackFn getRenderCallback = nullptr;
     InitialiseTextureFn initialiseTexture = nullptr;
     MouseFn mouseDown = nullptr;
@@ -41,5 +47,6 @@ private:
     UnityPluginLibrary() = default;
 
     void* handle = nullptr;
+    GetDefinitionsFn getDefinitions = nullptr;
     UnityAudioEffectDefinition* effect = nullptr;
 };

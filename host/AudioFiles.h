@@ -1,0 +1,8 @@
+#pragma once
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+// Whole-file audio reading and writing for the host. Writing goes to a temporary file
+// beside the target and is renamed into place only when complete.
+bool readAudioFile (const juce::File& file, juce::AudioBuffer<float>& buffer, double& sampleRate, juce::String& error);
+bool writeWavFile (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, juce::String& error);

@@ -1,0 +1,153 @@
+#include <JuceHeader.h>
+#include <gtest/gtest.h>
+
+#include "ParameterValues.h"
+#include "SharedPluginLibrary.h"
+
+namespace
+{
+struct RunResult
+{
+    int exitCode = -1;
+    juce::String output;
+};
+
+RunResult runHost (const juce::StringArray& args)
+{
+    juce::StringArray command { TESSIVAR_HOST_PATH };
+    command.addArray (args);
+    juce::ChildProcess process;
+    RunResult result;
+
+    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return result;
+
+    result.output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    result.exitCode = (int) process.getExitCode();
+    return result;
+}
+
+class HostCommandLine : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dir = juce::File::createTempFile ("tessivar-host-test");
+        ASSERT_TRUE (dir.createDirectory());
+        notAudio = dir.getChildFile ("notes.wav");
+        notAudio.replaceWithText ("this is not audio\n");
+        out = dir.getChildFile ("out.wav");
+    }
+
+    void TearDown() override { dir.deleteRecursively(); }
+
+    juce::File dir, notAudio, out;
+};
+
+struct BadInputCase
+{
+    const char* label;
+    std::vector<std::string> args; // "{out}" and "{notaudio}" are replaced
+    const char* expectedMessage;
+};
+
+TEST_F (HostCommandLine, BadInputFailsWithOneLineErrorAndWritesNothing)
+{
+    const BadInputCase cases[] = {
+        { "missing input", { "process", "/no/such/file.wav", "-o", "{out}" }, "input file not found" },
+        { "not audio", { "process", "{notaudio}", "-o", "{out}" }, "not an audio file" },
+        { "unknown parameter", { "process", "-o", "{out}", "--set", "Threshold=3" }, "parameters: Input, Output, Attack" },
+        { "out of range", { "process", "-o", "{out}", "--set", "Input=51" }, "outside Input's range -20.0 to 50.0 dB" },
+        { "not a number", { "process", "-o", "{out}", "--set", "Attack=fast" }, "is not a number" },
+        { "unknown choice", { "process", "-o", "{out}", "--set", "Ratio=3:1" },
+          "choices: 2:1, 4:1, 8:1, 12:1, 20:1, All Buttons In" },
+        { "library not loadable", { "process", "-o", "{out}", "--plugin", "{notaudio}" }, "cannot load plug-in library" },
+        { "library without entry point", { "process", "-o", "{out}", "--plugin", "/lib/x86_64-linux-gnu/libz.so.1" },
+          "lacks the entry point UnityGetAudioEffectDefinitions" },
+        { "missing library", { "info", "--plugin", "/no/such/lib.so" }, "plug-in library not found" },
+        { "unknown command", { "mangle" }, "commands: info, process, render" },
+        { "bad block size", { "process", "-o", "{out}", "--block", "0" }, "--block needs a whole number" },
+        { "bad mouse action", { "render", "-o", "{out}", "--click", "10" }, "bad mouse action" },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::StringArray args;
+
+        for (auto a : c.args)
+            args.add (juce::String (a).replace ("{out}", out.getFullPathName()).replace ("{notaudio}", notAudio.getFullPathName()));
+
+        const auto result = runHost (args);
+        EXPECT_NE (result.exitCode, 0) << c.label;
+        EXPECT_TRUE (result.output.contains (c.expectedMessage)) << c.label << ": " << result.output;
+        EXPECT_TRUE (result.output.startsWith ("tessivar-host: ")) << c.label << ": " << result.output;
+        EXPECT_FALSE (out.exists()) << c.label;
+        // Nothing half-written beside the target either.
+        EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFiles), 1) << c.label;
+    }
+}
+
+TEST_F (HostCommandLine, ProcessWritesTheDemoAndRereadsAsTheSameLength)
+{
+    const auto result = runHost ({ "process", "-o", out.getFullPathName(), "--set", "Input=12", "--block", "333" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("peak in -1.00 dBFS")) << result.output;
+    EXPECT_TRUE (result.output.contains ("largest gain reduction seen")) << result.output;
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (out));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->numChannels, 2u);
+    EXPECT_EQ (reader->sampleRate, 48000.0);
+    EXPECT_EQ (reader->lengthInSamples, 6 * 48000);
+}
+
+TEST_F (HostCommandLine, InfoListsTheDefinition)
+{
+    const auto result = runHost ({ "info" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("effect   audioplugin_Tessivar"));
+    EXPECT_TRUE (result.output.contains ("version  0x10103"));
+    EXPECT_TRUE (result.output.contains ("editor   yes, 1100 x 630"));
+    EXPECT_TRUE (result.output.contains ("Ratio        unit \"\"     default 0.2000000  (4:1)"));
+}
+
+struct SettingCase
+{
+    const char* assignment;
+    int index;
+    const char* shownText;
+};
+
+// Values given in the parameter's own unit or choice text reach the instance as the
+// normalised value that shows that text.
+TEST (ParameterSettings, UnitValuesAndChoicesMapToTheirNormalisedValues)
+{
+    auto& library = sharedPluginLibrary();
+    UnityEffectInstance instance (library, 48000, 1024);
+
+    const SettingCase cases[] = {
+        { "Input=15", 0, "15.0" },      { "input=-20", 0, "-20.0" },     { "Output=8dB", 1, "8.0" },
+        { "Attack=0.158", 2, "0.158" }, { "Release=1100", 3, "1100" },   { "Ratio=8:1", 4, "8:1" },
+        { "Ratio=all buttons in", 4, "All Buttons In" }, { "SC HPF=86", 5, "86" },
+        { "Power=Off", 6, "Off" },      { "Clip Drive=24", 7, "24.0" },  { "Ext SC=On", 10, "On" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ParameterSetting setting;
+        juce::String error;
+        ASSERT_TRUE (parseParameterSetting (instance, c.assignment, setting, error)) << c.assignment << ": " << error;
+        EXPECT_EQ (setting.index, c.index) << c.assignment;
+        EXPECT_EQ (parameterTextAt (instance, setting.index, setting.normalised), c.shownText) << c.assignment;
+    }
+
+    // A rejected list applies nothing, not even its good entries.
+    juce::String error;
+    const auto before = instance.getParameter (0);
+    EXPECT_FALSE (applyParameterSettings (instance, { "Input=10", "Ratio=5:1" }, error));
+    EXPECT_EQ (instance.getParameter (0), before);
+}
+} // namespace
