@@ -87,3 +87,14 @@ function(tessivar_use_plugin_code target)
     target_compile_definitions(${target} PRIVATE $<TARGET_PROPERTY:Tessivar,COMPILE_DEFINITIONS>)
     target_link_libraries(${target} PRIVATE Tessivar)
 endfunction()
+
+# JUCE 7's generated GUI script imports the library by product name, but Unity loads it
+# as audioplugin_Tessivar; point the script's imports at the file that ships.
+get_target_property(_tessivar_generated_dir Tessivar JUCE_GENERATED_SOURCES_DIRECTORY)
+set(_tessivar_gui_script "${_tessivar_generated_dir}/audioplugin_Tessivar_UnityScript.cs")
+if(EXISTS "${_tessivar_gui_script}")
+    file(READ "${_tessivar_gui_script}" _tessivar_script_text)
+    string(REPLACE "[DllImport(\"Tessivar\")]" "[DllImport(\"audioplugin_Tessivar\")]"
+        _tessivar_script_text "${_tessivar_script_text}")
+    file(WRITE "${_tessivar_gui_script}" "${_tessivar_script_text}")
+endif()
