@@ -2,8 +2,16 @@
 
 #include <JuceHeader.h>
 
+#include <memory>
+
+#include "TessivarComponents.h"
+#include "TessivarLookAndFeel.h"
+
 class TessivarAudioProcessor;
 
+// The plug-in's fixed-size skinned editor. It owns every control and display, binds
+// them to the processor's parameters and paints only a cached background; the
+// children draw themselves over it.
 class TessivarAudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
@@ -14,7 +22,59 @@ public:
     void resized() override;
 
 private:
-    TessivarAudioProcessor& processorRef;
+    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+
+    void setupKnob (LabelledKnob& knob, const juce::String& paramID, const juce::String& caption);
+    void renderBackgroundCache();
+
+    // Declaration order matters: the look-and-feel outlives every child, and every
+    // attachment is destroyed before the control it binds.
+    TessivarAudioProcessor& audioProcessor;
+    TessivarLookAndFeel customLookAndFeel;
+
+    LabelledKnob inputKnob;
+    LabelledKnob outputKnob;
+    LabelledKnob attackKnob;
+    LabelledKnob releaseKnob;
+    LabelledKnob scHpfKnob;
+
+    RatioSelector ratioSelector;
+    MeterModeSelector meterModeSelector;
+
+    TessivarImageButton powerButton { "Power" };
+    std::unique_ptr<ButtonAttachment> powerAttachment;
+    TessivarPowerLed powerLed;
+
+    TessivarNeedleVU needleVU;
+    TessivarThdScope thdScope;
+    TessivarThdMeter thdMeter;
+
+    LabelledKnob driveKnob;
+    TessivarRubberButton clipButton { "Clip" };
+    TessivarRubberButton limitButton { "Limit" };
+    std::unique_ptr<ButtonAttachment> clipAttachment;
+    std::unique_ptr<ButtonAttachment> limitAttachment;
+
+    TessivarLcdDisplay hpfDisplay;
+    TessivarLcdDisplay valueDisplay;
+
+    BrisquelMonogram monogram;
+    TessivarAboutOverlay aboutOverlay; // a child only while the About panel is shown
+
+    juce::Image headerImage;
+    juce::Image knobsPanelImage;
+    juce::Image meterPanelImage;
+    juce::Image thdPanelImage;
+    juce::Image backgroundCache;
+
+    // Written by resized, read by the background.
+    juce::Rectangle<float> knobsPanelArea;
+    juce::Rectangle<float> meterPanelArea;
+    juce::Rectangle<float> thdPanelArea;
+    juce::Rectangle<float> headerArea;
+
+    // Unit tests reach the members through this.
+    friend struct TessivarAudioProcessorEditorTestAccess;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessivarAudioProcessorEditor)
 };

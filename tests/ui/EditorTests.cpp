@@ -1,0 +1,543 @@
+#include <JuceHeader.h>
+#include <gtest/gtest.h>
+
+#include "ui/EditorTestSupport.h"
+
+#include "ParamIDs.h"
+#include "SkinColours.h"
+
+#include <array>
+#include <functional>
+#include <vector>
+
+using namespace editortest;
+
+namespace
+{
+// The ratio selector's segments as the editor sets them (fractions of its height).
+const std::array<SegmentExtent, 6> ratioSegments { { { 0.0f, 0.1284f }, { 0.1746f, 0.303f }, { 0.3479f, 0.4763f },
+                                                     { 0.5224f, 0.6509f }, { 0.6983f, 0.8267f }, { 0.8716f, 1.0f } } };
+
+// Which segment a ratio selector lights, told by comparing it with selectors in a known
+// state; -1 when it matches none of them.
+int shownRatio (RatioSelector& shown)
+{
+    const auto actual = render (shown);
+
+    for (int i = 0; i < 6; ++i)
+    {
+        RatioSelector reference;
+        reference.setVertical (true);
+        reference.setSegments (ratioSegments);
+        reference.setSelectedIndex (i);
+        reference.setSize (shown.getWidth(), shown.getHeight());
+
+        if (samePixels (render (reference), actual))
+            return i;
+    }
+
+    return -1;
+}
+
+int shownMeterMode (MeterModeSelector& shown)
+{
+    const auto actual = render (shown);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        MeterModeSelector reference;
+        reference.setVertical (false);
+        reference.setSelectedIndex (i);
+        reference.setSize (shown.getWidth(), shown.getHeight());
+
+        if (samePixels (render (reference), actual))
+            return i;
+    }
+
+    return -1;
+}
+
+bool lcdShows (TessivarLcdDisplay& shown, int cells, const juce::String& text)
+{
+    TessivarLcdDisplay reference;
+    reference.setNumCells (cells);
+    reference.setText (text);
+    reference.setSize (shown.getWidth(), shown.getHeight());
+    return samePixels (render (reference), render (shown));
+}
+
+// A needle meter just switched to the mode, so resting at that scale's start.
+bool needleRestsInMode (TessivarNeedleVU& shown, TessivarAudioProcessor& processor, int mode)
+{
+    TessivarNeedleVU reference (processor);
+    reference.setMode (mode);
+    reference.setSize (shown.getWidth(), shown.getHeight());
+    return samePixels (render (reference), render (shown));
+}
+
+bool ledLit (TessivarPowerLed& shown)
+{
+    juce::ToggleButton on;
+    on.setToggleState (true, juce::dontSendNotification);
+    TessivarPowerLed reference;
+    reference.sourceButton = &on;
+    reference.setSize (shown.getWidth(), shown.getHeight());
+    return samePixels (render (reference), render (shown));
+}
+
+// Counts what the host would hear about one parameter.
+struct HostListener : juce::AudioProcessorListener
+{
+    explicit HostListener (int index) : watchedIndex (index) {}
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float) override
+    {
+        if (index == watchedIndex)
+            ++changes;
+    }
+
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override
+    {
+        if (index == watchedIndex)
+            ++gestures;
+    }
+
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override
+    {
+        if (index == watchedIndex)
+            ++gestures;
+    }
+
+    int watchedIndex;
+    int changes = 0;
+    int gestures = 0;
+};
+
+juce::Point<float> centreOfRatioSegment (RatioSelector& s, int index)
+{
+    const auto h = (float) s.getHeight();
+    const auto& seg = ratioSegments[(size_t) index];
+    return { (float) s.getWidth() * 0.5f, (seg.start + seg.end) * 0.5f * h };
+}
+
+struct EditorTest : ::testing::Test
+{
+    EditorRig rig;
+    TessivarAudioProcessorEditor& editor() { return *rig.editor; }
+};
+} // namespace
+
+TEST_F (EditorTest, DefaultParametersGiveTheStartingDisplay)
+{
+    rig.build();
+    auto& e = editor();
+
+    EXPECT_EQ (shownRatio (Access::ratioSelector (e)), 1); // "4:1"
+    EXPECT_EQ (shownMeterMode (Access::meterModeSelector (e)), 1); // GR
+    EXPECT_TRUE (needleRestsInMode (Access::needleVU (e), *rig.processor, 1));
+    EXPECT_FALSE (needleRestsInMode (Access::needleVU (e), *rig.processor, 0));
+    EXPECT_FLOAT_EQ (Access::needleVU (e).dbToAngleDegrees (0.0f), -50.0f); // the GR scale
+
+    EXPECT_TRUE (Access::powerButton (e).getToggleState());
+    EXPECT_TRUE (Access::clipButton (e).getToggleState());
+    EXPECT_TRUE (Access::limitButton (e).getToggleState());
+    EXPECT_EQ (Access::powerLed (e).sourceButton, &Access::powerButton (e));
+    EXPECT_TRUE (ledLit (Access::powerLed (e)));
+
+    EXPECT_TRUE (lcdShows (Access::valueDisplay (e), 12, "IN 0.0dB"));
+    EXPECT_FALSE (lcdShows (Access::valueDisplay (e), 12, "IN 0.0"));
+    EXPECT_TRUE (lcdShows (Access::hpfDisplay (e), 6, "OFF"));
+}
+
+TEST_F (EditorTest, IsAFixedSizeEditorWithItsChildrenInPaintingOrder)
+{
+    TessivarLookAndFeel::knobFilmStripFrames = 0;
+    rig.build();
+    auto& e = editor();
+
+    EXPECT_EQ (e.getWidth(), 1100);
+    EXPECT_EQ (e.getHeight(), 630);
+    EXPECT_FALSE (e.isResizable());
+    EXPECT_EQ (TessivarLookAndFeel::knobFilmStripFrames, 128);
+   #if JUCE_TARGET_HAS_BINARY_DATA
+    EXPECT_EQ (TessivarLookAndFeel::knobFilmStrip.getWidth(), 300);
+    EXPECT_EQ (TessivarLookAndFeel::knobFilmStrip.getHeight(), 38400);
+   #endif
+
+    const std::vector<juce::Component*> expected {
+        &Access::inputKnob (e).slider, &Access::inputKnob (e).label,
+        &Access::outputKnob (e).slider, &Access::outputKnob (e).label,
+        &Access::attackKnob (e).slider, &Access::attackKnob (e).label,
+        &Access::releaseKnob (e).slider, &Access::releaseKnob (e).label,
+        &Access::scHpfKnob (e).slider, &Access::scHpfKnob (e).label,
+        &Access::driveKnob (e).slider, &Access::driveKnob (e).label,
+        &Access::ratioSelector (e), &Access::meterModeSelector (e),
+        &Access::powerButton (e), &Access::powerLed (e),
+        &Access::needleVU (e), &Access::thdScope (e), &Access::thdMeter (e),
+        &Access::clipButton (e), &Access::limitButton (e),
+        &Access::hpfDisplay (e), &Access::valueDisplay (e),
+        &Access::monogram (e)
+    };
+
+    // No corner resizer, and the About panel is not shown.
+    const std::vector<juce::Component*> children (e.getChildren().begin(), e.getChildren().end());
+    EXPECT_EQ (children, expected);
+
+    for (auto* child : children)
+    {
+        EXPECT_TRUE (child->isVisible());
+        EXPECT_EQ (&child->getLookAndFeel(), &e.getLookAndFeel());
+    }
+
+    EXPECT_NE (dynamic_cast<TessivarLookAndFeel*> (&e.getLookAndFeel()), nullptr);
+}
+
+TEST_F (EditorTest, KnobsAreSetUpAndBoundToTheirParameters)
+{
+    rig.build();
+    auto& e = editor();
+
+    struct Case
+    {
+        LabelledKnob& knob;
+        const char* id;
+        const char* caption;
+        double start, end;
+    };
+
+    const Case cases[] {
+        { Access::inputKnob (e), ParamIDs::input, "INPUT", -20.0, 50.0 },
+        { Access::outputKnob (e), ParamIDs::output, "OUTPUT", -40.0, 24.0 },
+        { Access::attackKnob (e), ParamIDs::attack, "ATTACK", 0.02, 0.8 },
+        { Access::releaseKnob (e), ParamIDs::release, "RELEASE", 50.0, 1100.0 },
+        { Access::scHpfKnob (e), ParamIDs::scCutoff, "SC HPF", 20.0, 500.0 },
+        { Access::driveKnob (e), ParamIDs::clipDrive, "DRIVE", 0.0, 24.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        auto& s = c.knob.slider;
+        EXPECT_EQ (s.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+        EXPECT_EQ (s.getTextBoxPosition(), juce::Slider::NoTextBox);
+
+        const auto rotary = s.getRotaryParameters();
+        EXPECT_EQ (rotary.startAngleRadians, 3.9269910f);
+        EXPECT_EQ (rotary.endAngleRadians, 8.6393805f);
+        EXPECT_TRUE (rotary.stopAtEnd);
+        EXPECT_EQ (s.findColour (juce::Slider::rotarySliderFillColourId), SkinColours::amber);
+
+        EXPECT_EQ (c.knob.label.getText(), c.caption);
+        EXPECT_EQ (c.knob.label.getJustificationType(), juce::Justification::centred);
+
+        ASSERT_NE (c.knob.attachment, nullptr);
+        EXPECT_NEAR (s.getMinimum(), c.start, 1e-6);
+        EXPECT_NEAR (s.getMaximum(), c.end, 1e-6);
+        EXPECT_NEAR (s.getValue(), rig.raw (c.id), 1e-6);
+
+        // The attachment is live: moving the knob writes the parameter.
+        s.setValue (c.end, juce::sendNotificationSync);
+        EXPECT_NEAR (rig.raw (c.id), c.end, 1e-4);
+    }
+}
+
+struct RatioAtConstruction : ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P (RatioAtConstruction, SelectorStartsOnTheRawRatio)
+{
+    EditorRig rig;
+    rig.hostSets (ParamIDs::ratio, (float) GetParam().first);
+    rig.build();
+    EXPECT_EQ (shownRatio (Access::ratioSelector (*rig.editor)), GetParam().second);
+}
+
+INSTANTIATE_TEST_SUITE_P (EditorTest, RatioAtConstruction,
+                          ::testing::Values (std::pair { 0, 0 }, std::pair { 3, 3 }, std::pair { 5, 5 }));
+
+TEST_F (EditorTest, SwitchesStartFromTheirParameters)
+{
+    // The keys are switched on before they are bound; the binding must win.
+    struct Case
+    {
+        const char* id;
+        std::function<juce::Button& (TessivarAudioProcessorEditor&)> button;
+    };
+
+    const Case cases[] {
+        { ParamIDs::power, [] (auto& e) -> juce::Button& { return Access::powerButton (e); } },
+        { ParamIDs::clipOn, [] (auto& e) -> juce::Button& { return Access::clipButton (e); } },
+        { ParamIDs::limit, [] (auto& e) -> juce::Button& { return Access::limitButton (e); } },
+    };
+
+    for (const auto& off : cases)
+    {
+        SCOPED_TRACE (off.id);
+        EditorRig r;
+        r.hostSets (off.id, 0.0f);
+        r.build();
+
+        for (const auto& c : cases)
+            EXPECT_EQ (c.button (*r.editor).getToggleState(), &c == &off ? false : true) << c.id;
+
+        EXPECT_EQ (ledLit (Access::powerLed (*r.editor)), std::string (off.id) != ParamIDs::power);
+    }
+}
+
+TEST_F (EditorTest, RatioClickWritesTheParameterOnceWithoutAGesture)
+{
+    rig.build();
+    auto& selector = Access::ratioSelector (editor());
+    auto& ratio = rig.parameter (ParamIDs::ratio);
+
+    HostListener host (ratio.getParameterIndex());
+    rig.processor->addListener (&host);
+
+    selector.mouseDown (pressAt (selector, centreOfRatioSegment (selector, 3))); // "12:1"
+
+    EXPECT_FLOAT_EQ (ratio.getValue(), 0.6f);
+    EXPECT_EQ (rig.raw (ParamIDs::ratio), 3.0f);
+    EXPECT_EQ (host.changes, 1);
+    EXPECT_EQ (host.gestures, 0);
+    EXPECT_EQ (shownRatio (selector), 3);
+
+    // The selector never listens: a later host change leaves it where it was.
+    rig.hostSets (ParamIDs::ratio, 0.0f);
+    EXPECT_EQ (rig.raw (ParamIDs::ratio), 0.0f);
+    EXPECT_EQ (shownRatio (selector), 3);
+
+    rig.processor->removeListener (&host);
+}
+
+TEST_F (EditorTest, MeterModeClickRestsTheNeedleOnTheNewScale)
+{
+    rig.build();
+    auto& e = editor();
+    auto& selector = Access::meterModeSelector (e);
+    const auto segmentCentre = [&selector] (int i)
+    {
+        return juce::Point<float> (((float) i + 0.5f) * (float) selector.getWidth() / 3.0f, (float) selector.getHeight() * 0.5f);
+    };
+
+    selector.mouseDown (pressAt (selector, segmentCentre (0)));
+    EXPECT_EQ (shownMeterMode (selector), 0);
+    EXPECT_TRUE (needleRestsInMode (Access::needleVU (e), *rig.processor, 0));
+
+    selector.mouseDown (pressAt (selector, segmentCentre (2)));
+    EXPECT_TRUE (needleRestsInMode (Access::needleVU (e), *rig.processor, 2));
+
+    selector.mouseDown (pressAt (selector, segmentCentre (1)));
+    EXPECT_TRUE (needleRestsInMode (Access::needleVU (e), *rig.processor, 1));
+}
+
+struct ReadoutCase
+{
+    const char* id;
+    float value;
+    const char* text;
+};
+
+struct KnobReadout : ::testing::TestWithParam<ReadoutCase> {};
+
+TEST_P (KnobReadout, ValueDisplayShowsTheKnobThatMovedLast)
+{
+    const auto& c = GetParam();
+    EditorRig rig;
+    rig.build();
+
+    // Move away first, so that a target equal to the default still changes the knob.
+    const auto& range = rig.parameter (c.id).getNormalisableRange();
+    rig.hostSets (c.id, juce::approximatelyEqual (c.value, range.start) ? range.end : range.start);
+    rig.hostSets (c.id, c.value);
+
+    EXPECT_TRUE (lcdShows (Access::valueDisplay (*rig.editor), 12, c.text));
+}
+
+INSTANTIATE_TEST_SUITE_P (EditorTest, KnobReadout,
+                          ::testing::Values (ReadoutCase { ParamIDs::input, 0.0f, "IN 0.0dB" },
+                                             ReadoutCase { ParamIDs::input, 50.0f, "IN 50.0dB" },
+                                             ReadoutCase { ParamIDs::input, -20.0f, "IN -20.0dB" },
+                                             ReadoutCase { ParamIDs::output, -40.0f, "OUT -40.0dB" },
+                                             ReadoutCase { ParamIDs::attack, 0.8f, "ATK 0.80ms" },
+                                             ReadoutCase { ParamIDs::attack, 0.25f, "ATK 0.25ms" },
+                                             ReadoutCase { ParamIDs::attack, 0.026f, "ATK 0.03ms" },
+                                             ReadoutCase { ParamIDs::release, 50.0f, "REL 50ms" },
+                                             ReadoutCase { ParamIDs::release, 1100.0f, "REL 1100ms" },
+                                             ReadoutCase { ParamIDs::release, 123.0f, "REL 123ms" }));
+
+TEST_F (EditorTest, ScHpfShowsInItsOwnDisplayAndDriveShowsNowhere)
+{
+    rig.build();
+    auto& e = editor();
+
+    rig.hostSets (ParamIDs::scCutoff, 120.0f);
+    rig.hostSets (ParamIDs::clipDrive, 12.0f);
+
+    EXPECT_TRUE (lcdShows (Access::hpfDisplay (e), 6, "120HZ"));
+    EXPECT_TRUE (lcdShows (Access::valueDisplay (e), 12, "IN 0.0dB"));
+}
+
+TEST_F (EditorTest, HostChangeOfAttackMovesTheKnobAndTheReadout)
+{
+    rig.build();
+    auto& e = editor();
+
+    rig.hostSets (ParamIDs::attack, 0.25f);
+
+    EXPECT_NEAR (Access::attackKnob (e).slider.getValue(), 0.25, 1e-6);
+    EXPECT_TRUE (lcdShows (Access::valueDisplay (e), 12, "ATK 0.25ms"));
+}
+
+TEST_F (EditorTest, DoubleClickReturnsAKnobToItsDefault)
+{
+    rig.build();
+    auto& e = editor();
+
+    struct Case
+    {
+        LabelledKnob& knob;
+        const char* id;
+        float defaultValue;
+        const char* text; // what the shared readout shows afterwards, if anything
+    };
+
+    const Case cases[] {
+        { Access::inputKnob (e), ParamIDs::input, 0.0f, "IN 0.0dB" },
+        { Access::outputKnob (e), ParamIDs::output, 0.0f, "OUT 0.0dB" },
+        { Access::attackKnob (e), ParamIDs::attack, 0.8f, "ATK 0.80ms" },
+        { Access::releaseKnob (e), ParamIDs::release, 50.0f, "REL 50ms" },
+        { Access::scHpfKnob (e), ParamIDs::scCutoff, 20.0f, nullptr },
+        { Access::driveKnob (e), ParamIDs::clipDrive, 0.0f, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        auto& s = c.knob.slider;
+        const auto& range = rig.parameter (c.id).getNormalisableRange();
+        s.setValue (range.convertFrom0to1 (0.5f), juce::sendNotificationSync);
+        ASSERT_GT (std::abs (rig.raw (c.id) - c.defaultValue), 1e-3f);
+
+        s.mouseDoubleClick (pressAt (s, s.getLocalBounds().getCentre().toFloat(), 2));
+
+        EXPECT_NEAR (s.getValue(), c.defaultValue, 1e-6);
+        EXPECT_NEAR (rig.raw (c.id), c.defaultValue, 1e-6);
+
+        if (c.text != nullptr)
+        {
+            EXPECT_TRUE (lcdShows (Access::valueDisplay (e), 12, c.text));
+        }
+    }
+
+    EXPECT_TRUE (lcdShows (Access::hpfDisplay (e), 6, "OFF"));
+}
+
+TEST_F (EditorTest, PowerSwitchDrivesTheParameterAndTheLed)
+{
+    rig.build();
+    auto& e = editor();
+    auto& power = Access::powerButton (e);
+
+    power.setToggleState (false, juce::sendNotificationSync); // as a click does
+    EXPECT_EQ (rig.raw (ParamIDs::power), 0.0f);
+    EXPECT_FALSE (ledLit (Access::powerLed (e)));
+
+    rig.hostSets (ParamIDs::power, 1.0f);
+    EXPECT_TRUE (power.getToggleState());
+    EXPECT_TRUE (ledLit (Access::powerLed (e)));
+}
+
+//==============================================================================
+namespace
+{
+struct AboutTest : EditorTest
+{
+    void SetUp() override
+    {
+        rig.build();
+        editor().setVisible (true); // so that hit tests find its children
+    }
+
+    TessivarAboutOverlay& overlay() { return Access::aboutOverlay (editor()); }
+    bool shown() { return overlay().getParentComponent() == &editor(); }
+
+    int overlayCount()
+    {
+        const auto& children = editor().getChildren();
+        return (int) std::count (children.begin(), children.end(), &overlay());
+    }
+
+    void pressMonogram()
+    {
+        auto& m = Access::monogram (editor());
+        m.mouseDown (pressAt (m, { 25.0f, 25.0f }));
+    }
+};
+} // namespace
+
+TEST_F (AboutTest, MonogramOpensItOverTheWholeEditorAndAPressClosesIt)
+{
+    EXPECT_FALSE (shown());
+
+    pressMonogram();
+    ASSERT_TRUE (shown());
+    EXPECT_TRUE (overlay().isVisible());
+    EXPECT_EQ (overlay().getBounds(), editor().getLocalBounds());
+    EXPECT_EQ (editor().getChildren().getLast(), &overlay());
+
+    // A second press at the same place lands on the overlay, which covers the monogram.
+    const auto monogramCentre = Access::monogram (editor()).getBounds().getCentre();
+    auto* hit = editor().getComponentAt (monogramCentre);
+    ASSERT_EQ (hit, &overlay());
+    hit->mouseDown (pressAt (*hit, monogramCentre.toFloat()));
+
+    EXPECT_FALSE (shown());
+    EXPECT_EQ (overlayCount(), 0);
+}
+
+TEST_F (AboutTest, ShowingTwiceKeepsOneOverlayInFrontAndHidingTwiceIsHarmless)
+{
+    pressMonogram();
+    Access::monogram (editor()).toFront (false); // now in front of the overlay
+
+    pressMonogram();
+    EXPECT_EQ (overlayCount(), 1);
+    EXPECT_EQ (editor().getChildren().getLast(), &overlay());
+
+    const auto childrenBefore = editor().getNumChildComponents();
+    overlay().onClose();
+    EXPECT_FALSE (shown());
+    EXPECT_EQ (editor().getNumChildComponents(), childrenBefore - 1);
+
+    overlay().onClose();
+    EXPECT_EQ (editor().getNumChildComponents(), childrenBefore - 1);
+}
+
+TEST_F (AboutTest, FollowsTheEditorSizeOnlyWhileShown)
+{
+    pressMonogram();
+    editor().setSize (1650, 945);
+    EXPECT_EQ (overlay().getBounds(), juce::Rectangle<int> (0, 0, 1650, 945));
+
+    overlay().onClose();
+    editor().setSize (1100, 630);
+    EXPECT_EQ (overlay().getBounds(), juce::Rectangle<int> (0, 0, 1650, 945));
+
+    pressMonogram();
+    EXPECT_EQ (overlay().getBounds(), juce::Rectangle<int> (0, 0, 1100, 630));
+}
+
+TEST_F (AboutTest, DeletingTheEditorWhileShownIsOrderly)
+{
+    pressMonogram();
+    ASSERT_TRUE (shown());
+
+    juce::Component::SafePointer<juce::Component> watchedOverlay (&overlay());
+    rig.editor.reset();
+    EXPECT_EQ (watchedOverlay.getComponent(), nullptr);
+
+    // The processor carries on and can build a new editor.
+    rig.build();
+    EXPECT_FALSE (shown());
+}
