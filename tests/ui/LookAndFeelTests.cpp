@@ -277,8 +277,12 @@ TEST_F (LookAndFeelKnob, TinyKnobAreaCollapsesTheRingOntoTheCentre)
 
     for (int y = 0; y < 300; ++y)
         for (int x = 0; x < 300; ++x)
+        {
             if (image.getPixelAt (x, y).getAlpha() != 0)
+            {
                 ASSERT_TRUE (x >= 149 && x <= 154 && y >= 149 && y <= 154) << x << ", " << y;
+            }
+        }
 
     EXPECT_EQ (image.getPixelAt (151, 151).getAlpha(), 0xFF);
 }
