@@ -66,13 +66,25 @@ bool lcdShows (TessivarLcdDisplay& shown, int cells, const juce::String& text)
     return samePixels (render (reference), render (shown));
 }
 
-// A needle meter just switched to the mode, so resting at that scale's start.
-bool needleRestsInMode (TessivarNeedleVU& shown, TessivarAudioProcessor& processor, int mode)
+// A needle meter just switched to the mode, so resting at that scale's start with no
+// speed: it looks the same as a fresh one now and after a step of both.
+bool needleRestsInMode (TessivarNeedleVU& shown, TessivarAudioProcessor& processor, int mode, bool step = false)
 {
     TessivarNeedleVU reference (processor);
     reference.setMode (mode);
     reference.setSize (shown.getWidth(), shown.getHeight());
-    return samePixels (render (reference), render (shown));
+
+    if (! samePixels (render (reference), render (shown)))
+        return false;
+
+    if (step)
+    {
+        reference.timerCallback();
+        shown.timerCallback();
+        return samePixels (render (reference), render (shown));
+    }
+
+    return true;
 }
 
 bool ledLit (TessivarPowerLed& shown)
@@ -324,8 +336,14 @@ TEST_F (EditorTest, MeterModeClickRestsTheNeedleOnTheNewScale)
     EXPECT_EQ (shownMeterMode (selector), 0);
     EXPECT_TRUE (needleRestsInMode (Access::needleVU (e), *rig.processor, 0));
 
+    // Get the needle swinging towards a loud input, then switch: it must start from rest.
+    rig.processor->inputLevelDb = 0.0f;
+    rig.processor->outputLevelDb = 0.0f;
+    for (int i = 0; i < 5; ++i)
+        Access::needleVU (e).timerCallback();
+
     selector.mouseDown (pressAt (selector, segmentCentre (2)));
-    EXPECT_TRUE (needleRestsInMode (Access::needleVU (e), *rig.processor, 2));
+    EXPECT_TRUE (needleRestsInMode (Access::needleVU (e), *rig.processor, 2, true));
 
     selector.mouseDown (pressAt (selector, segmentCentre (1)));
     EXPECT_TRUE (needleRestsInMode (Access::needleVU (e), *rig.processor, 1));
