@@ -2,6 +2,223 @@
 
 #include "TessivarAudioProcessorEditor.h"
 
+#include "JuceCompat.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace
+{
+// The layout defaults as raw values, in layout order. A raw value that is not a finite
+// number stands in for its default for the block that reads it.
+constexpr float rawDefaults[] = { 0.0f, 0.0f, 0.8f, 50.0f, 1.0f, 20.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f };
+
+constexpr float levelOffset = 1.0e-8f;
+constexpr float thresholdDb = -12.0f;
+
+// A detector magnitude (offset included) at or below this is under the threshold:
+// 20 log10 (0.25) = -12.04 dB. Such samples need no logarithm.
+constexpr float belowThresholdMagnitude = 0.25f;
+
+// Beyond this magnitude a sample is as good as infinite: the chain takes it, like a
+// non-finite one, as silence, which keeps every gain, filter and memory finite.
+constexpr float largestChainSample = 1.0e18f;
+
+inline float levelDbOfMagnitude (float magnitude) noexcept
+{
+    return juce::Decibels::gainToDecibels (magnitude + levelOffset);
+}
+
+inline float gainOfDb (float db) noexcept { return juce::Decibels::decibelsToGain (db); }
+
+inline float chainSample (float v) noexcept { return std::abs (v) <= largestChainSample ? v : 0.0f; }
+
+// Largest finite magnitude of the samples; non-finite ones read as silence.
+inline float peakMagnitude (const float* samples, int numSamples, float peak) noexcept
+{
+    for (int j = 0; j < numSamples; ++j)
+    {
+        const float m = std::abs (samples[j]);
+        peak = m <= FLT_MAX && m > peak ? m : peak;
+    }
+
+    return peak;
+}
+
+int ratioModeFromRawValue (float value) noexcept
+{
+    // Truncation toward zero; values too large for an int select All Buttons In all the same.
+    return ratioModeFromChoiceIndex (value > -1.0f && value < 6.0f ? (int) value : -1);
+}
+
+struct BlockPeaks
+{
+    float inputMagnitude = 0.0f;
+    float outputMagnitude = 0.0f;
+    float gainReductionDb = 0.0f;
+    float clipActivity = 0.0f;
+};
+
+enum class ClipKind { off, limit, softClip };
+
+// One channel through the whole chain with Power on. The loop is specialised on the
+// block-constant switches so the per-sample path carries no branch on them.
+template <bool external, bool filtered, bool allButtonsIn, ClipKind clip>
+void runChain (ChannelCompressorState& state, float* samples, const float* sidechain, int numSamples,
+               BlockPeaks& peaks) noexcept
+{
+    const float inputGain = state.inputGain;
+    const float outputGain = state.outputGain;
+    const float attackCoeff = state.attackCoeff;
+    const float releaseCoeff = state.releaseCoeff;
+    const float reductionPerDb = 1.0f - 1.0f / state.ratio;
+    const float saturationSlope = allButtonsIn ? 1.4f : 0.6f;
+    const float saturationBase = state.saturationBase;
+    const float dcCoeff = state.dcCoeff;
+    const float clipDriveGain = state.clipDriveGain;
+    const float ceiling = state.clipCeiling;
+
+    float envelopeDb = state.envelopeDb;
+    float dcX1 = state.dcX1;
+    float dcY1 = state.dcY1;
+    float clipPrev = state.clipPrev;
+    float clipMeter = state.clipMeter;
+
+    float inputPeak = peaks.inputMagnitude;
+    float outputPeak = peaks.outputMagnitude;
+    float reductionPeak = peaks.gainReductionDb;
+    float clipPeak = peaks.clipActivity;
+
+    for (int j = 0; j < numSamples; ++j)
+    {
+        const float raw = samples[j];
+        const float rawMagnitude = std::abs (raw);
+        inputPeak = rawMagnitude <= FLT_MAX && rawMagnitude > inputPeak ? rawMagnitude : inputPeak;
+
+        const float xg = chainSample (raw) * inputGain;
+
+        float detector = external ? chainSample (sidechain[j]) : xg;
+
+        if constexpr (filtered)
+            detector = state.scFilter.processSample (detector);
+
+        // Hard knee at the fixed threshold; quiet detector samples skip the logarithm.
+        float target = 0.0f;
+        const float detectorMagnitude = std::abs (detector) + levelOffset;
+
+        if (detectorMagnitude > belowThresholdMagnitude)
+        {
+            const float over = juce::Decibels::gainToDecibels (detectorMagnitude) - thresholdDb;
+
+            if (over > 0.0f)
+                target = over * reductionPerDb;
+
+            if constexpr (allButtonsIn)
+                if (target > 0.0f)
+                    target = target * (1.0f + 0.35f * std::tanh (0.08f * target));
+        }
+
+        const float c = target > envelopeDb ? attackCoeff : releaseCoeff;
+        envelopeDb = target + c * (envelopeDb - target);
+
+        // 10^0 is exactly 1: no gain reduction needs no power.
+        const float y = (envelopeDb > 0.0f ? gainOfDb (-envelopeDb) : 1.0f) * xg;
+
+        // Saturation grows with the gain reduction; its even term's offset goes to the DC blocker.
+        const float amount = juce::jlimit (0.0f, 1.0f,
+                                           juce::jlimit (0.0f, 100.0f, saturationSlope * envelopeDb + saturationBase) * 0.01f);
+        const float a = juce::jlimit (-2.5f, 2.5f, y);
+        const float a2 = a * a;
+        const float a3 = a2 * a;
+        const float saturated = y + 0.15f * amount * a2 - 0.08f * amount * a3;
+
+        const float blocked = saturated - dcX1 + dcCoeff * dcY1;
+        dcX1 = saturated;
+        dcY1 = blocked;
+
+        const float gained = blocked * outputGain;
+        float out = gained;
+
+        if constexpr (clip != ClipKind::off)
+        {
+            const float drive = gained * clipDriveGain;
+            float clipped;
+
+            if constexpr (clip == ClipKind::limit)
+            {
+                clipped = juce::jlimit (-ceiling, ceiling, drive);
+                const float m = std::max (std::abs ((clipped + clipPrev) * 0.5f), std::abs (clipped));
+
+                if (m > ceiling)
+                    clipped = clipped * ceiling / m;
+            }
+            else
+            {
+                clipped = std::tanh (drive);
+            }
+
+            clipPrev = clipped;
+            out = clipped / clipDriveGain;
+
+            const float activity = juce::jlimit (0.0f, 1.0f, (std::abs (gained) - std::abs (out)) * 2.5f);
+            clipMeter = activity > clipMeter ? activity : clipMeter * 0.995f;
+        }
+
+        samples[j] = out;
+
+        const float outMagnitude = std::abs (out);
+        outputPeak = outMagnitude > outputPeak ? outMagnitude : outputPeak;
+        reductionPeak = envelopeDb > reductionPeak ? envelopeDb : reductionPeak;
+        clipPeak = clipMeter > clipPeak ? clipMeter : clipPeak;
+    }
+
+    state.envelopeDb = envelopeDb;
+    state.dcX1 = dcX1;
+    state.dcY1 = dcY1;
+    state.clipPrev = clipPrev;
+    state.clipMeter = clipMeter;
+
+    peaks.inputMagnitude = inputPeak;
+    peaks.outputMagnitude = outputPeak;
+    peaks.gainReductionDb = reductionPeak;
+    peaks.clipActivity = clipPeak;
+}
+
+template <bool external, bool filtered, bool allButtonsIn>
+void runChainWithClip (ChannelCompressorState& state, float* samples, const float* sidechain, int numSamples,
+                       BlockPeaks& peaks) noexcept
+{
+    if (! state.clipEnabled)
+        runChain<external, filtered, allButtonsIn, ClipKind::off> (state, samples, sidechain, numSamples, peaks);
+    else if (state.limitOn)
+        runChain<external, filtered, allButtonsIn, ClipKind::limit> (state, samples, sidechain, numSamples, peaks);
+    else
+        runChain<external, filtered, allButtonsIn, ClipKind::softClip> (state, samples, sidechain, numSamples, peaks);
+}
+
+template <bool external>
+void runChainForMode (ChannelCompressorState& state, float* samples, const float* sidechain, int numSamples,
+                      BlockPeaks& peaks) noexcept
+{
+    const bool allButtonsIn = state.ratioMode == 5;
+
+    if (state.filterBypassed)
+    {
+        if (allButtonsIn)
+            runChainWithClip<external, false, true> (state, samples, sidechain, numSamples, peaks);
+        else
+            runChainWithClip<external, false, false> (state, samples, sidechain, numSamples, peaks);
+    }
+    else
+    {
+        if (allButtonsIn)
+            runChainWithClip<external, true, true> (state, samples, sidechain, numSamples, peaks);
+        else
+            runChainWithClip<external, true, false> (state, samples, sidechain, numSamples, peaks);
+    }
+}
+} // namespace
+
 TessivarAudioProcessor::TessivarAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -61,15 +278,144 @@ const juce::String TessivarAudioProcessor::getName() const { return "Tessivar"; 
 
 void TessivarAudioProcessor::prepareToPlay (double sampleRate, int)
 {
-    channelStates.resize ((size_t) getTotalNumOutputChannels());
+    channelStates.resize ((size_t) std::max (0, getTotalNumOutputChannels()));
+
+    // Pole of the DC blocker: a 20 Hz corner.
+    const float dcCoeff = std::exp (-125.66371f / (float) sampleRate);
 
     for (auto& state : channelStates)
+    {
         state.sampleRate = sampleRate;
+        state.envelopeDb = 0.0f;
+        state.dcCoeff = dcCoeff;
+        state.dcX1 = 0.0f;
+        state.dcY1 = 0.0f;
+        state.clipMeter = 0.0f;
+        state.clipPrev = 0.0f;
+        state.scFilter.reset();
+        state.updateSidechainFilter();
+        state.updateRatioAndTimeConstants();
+    }
 }
 
 void TessivarAudioProcessor::releaseResources() {}
 
-void TessivarAudioProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
+void TessivarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto read = [] (std::atomic<float>* raw, size_t index)
+    {
+        const float value = raw->load();
+        return std::isfinite (value) ? value : rawDefaults[index];
+    };
+
+    const float inputDb = read (inputParam, 0);
+    const float outputDb = read (outputParam, 1);
+    const float attackMs = read (attackParam, 2);
+    const float releaseMs = read (releaseParam, 3);
+    const int mode = ratioModeFromRawValue (read (ratioParam, 4));
+    const float scCutoffHz = read (scCutoffParam, 5);
+    const bool powerOn = read (powerParam, 6) > 0.5f;
+    const float clipDriveDb = read (clipDriveParam, 7);
+    const bool clipOn = read (clipOnParam, 8) > 0.5f;
+    const bool limitOn = read (limitParam, 9) > 0.5f;
+    const bool externalOn = read (externalScParam, 10) > 0.5f;
+
+    // Bus views, never wider than the buffer handed in.
+    const int bufferChannels = buffer.getNumChannels();
+    const int numSamples = std::max (0, buffer.getNumSamples());
+    const int mainFirst = getChannelIndexInProcessBlockBuffer (true, 0, 0);
+    const int numMain = juce::jlimit (0, std::max (0, bufferChannels - mainFirst), getChannelCountOfBus (true, 0));
+    const int scFirst = getBusCount (true) > 1 ? getChannelIndexInProcessBlockBuffer (true, 1, 0) : bufferChannels;
+    const int numSidechain = getBusCount (true) > 1
+                                 ? juce::jlimit (0, std::max (0, bufferChannels - scFirst), getChannelCountOfBus (true, 1))
+                                 : 0;
+    const bool useExternal = externalOn && numSidechain > 0;
+
+    BlockPeaks peaks;
+
+    for (int i = 0; i < numMain; ++i)
+    {
+        float* samples = buffer.getWritePointer (mainFirst + i);
+
+        if ((size_t) i >= channelStates.size())
+        {
+            // No state for this channel (layout changed without a new prepare): it passes through.
+            peaks.inputMagnitude = peakMagnitude (samples, numSamples, peaks.inputMagnitude);
+            peaks.outputMagnitude = peakMagnitude (samples, numSamples, peaks.outputMagnitude);
+            continue;
+        }
+
+        auto& state = channelStates[(size_t) i];
+
+        state.inputGain = gainOfDb (inputDb);
+        state.outputGain = gainOfDb (outputDb);
+
+        const float attack = juce::jlimit (0.02f, 0.8f, attackMs);
+
+        if (! tessivar::approximatelyEqual (attack, state.attackMs))
+        {
+            state.attackMs = attack;
+            state.updateRatioAndTimeConstants();
+        }
+
+        const float release = juce::jlimit (50.0f, 1100.0f, releaseMs);
+
+        if (! tessivar::approximatelyEqual (release, state.releaseMs))
+        {
+            state.releaseMs = release;
+            state.updateRatioAndTimeConstants();
+        }
+
+        if (mode != state.ratioMode)
+        {
+            state.ratioMode = mode;
+            state.updateRatioAndTimeConstants();
+        }
+
+        if (! tessivar::approximatelyEqual (scCutoffHz, state.scCutoffHz))
+        {
+            state.scCutoffHz = scCutoffHz;
+            state.filterDirty = true;
+        }
+
+        state.clipEnabled = clipOn;
+        state.clipDriveGain = gainOfDb (clipDriveDb);
+        state.limitOn = limitOn;
+
+        if (! powerOn)
+        {
+            // Untouched audio; every memory of the chain stands still.
+            const float peak = peakMagnitude (samples, numSamples, 0.0f);
+            peaks.inputMagnitude = std::max (peaks.inputMagnitude, peak);
+            peaks.outputMagnitude = std::max (peaks.outputMagnitude, peak);
+            continue;
+        }
+
+        if (numSamples == 0)
+            continue;
+
+        if (state.filterDirty)
+            state.updateSidechainFilter();
+
+        if (useExternal)
+        {
+            const float* sidechain = buffer.getReadPointer (scFirst + std::min (i, numSidechain - 1));
+            runChainForMode<true> (state, samples, sidechain, numSamples, peaks);
+        }
+        else
+        {
+            runChainForMode<false> (state, samples, nullptr, numSamples, peaks);
+        }
+    }
+
+    // A block's peak level is the level of its largest magnitude.
+    inputLevelDb.store (levelDbOfMagnitude (peaks.inputMagnitude));
+    outputLevelDb.store (levelDbOfMagnitude (peaks.outputMagnitude));
+    gainReductionDb.store (powerOn ? peaks.gainReductionDb : 0.0f);
+    thdLevel.store (powerOn && clipOn ? peaks.clipActivity : 0.0f);
+}
 
 double TessivarAudioProcessor::getTailLengthSeconds() const { return 0.0; }
 bool TessivarAudioProcessor::acceptsMidi() const { return false; }
@@ -84,8 +430,48 @@ void TessivarAudioProcessor::setCurrentProgram (int) {}
 const juce::String TessivarAudioProcessor::getProgramName (int) { return {}; }
 void TessivarAudioProcessor::changeProgramName (int, const juce::String&) {}
 
-void TessivarAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
-void TessivarAudioProcessor::setStateInformation (const void*, int) {}
+void TessivarAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    const auto state = parameters.copyState();
+
+    if (! state.isValid())
+        return;
+
+    if (const auto xml = state.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void TessivarAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // JUCE's reader checks the size, the magic and the sign of the length, and decodes no
+    // more than the bytes given.
+    if (data != nullptr)
+    {
+        if (const auto xml = getXmlFromBinary (data, sizeInBytes))
+        {
+            auto tree = juce::ValueTree::fromXml (*xml);
+
+            // A "value" that is not a number cannot be clamped into a range: such a
+            // parameter takes its default, as if the value were missing.
+            for (auto child : tree)
+                if (child.hasProperty ("value") && std::isnan ((float) child.getProperty ("value")))
+                    child.removeProperty ("value", nullptr);
+
+            if (tree.isValid())
+                parameters.replaceState (tree);
+        }
+    }
+
+    // A restored session always starts from the shortest release and the slowest attack.
+    const auto setToValue = [this] (const char* id, float value)
+    {
+        if (auto* parameter = parameters.getParameter (id))
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    };
+
+    setToValue (ParamIDs::attack, 0.8f);
+    setToValue (ParamIDs::release, 50.0f);
+}
 
 bool TessivarAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
