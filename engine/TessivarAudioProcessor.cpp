@@ -457,6 +457,23 @@ void TessivarAudioProcessor::setStateInformation (const void* data, int sizeInBy
                 if (child.hasProperty ("value") && std::isnan ((float) child.getProperty ("value")))
                     child.removeProperty ("value", nullptr);
 
+            // A parameter the block does not mention keeps its current value. The
+            // parameter state would give it a fresh child without a value, and so
+            // its default; give it one that carries the current value instead.
+            for (auto* parameter : getParameters())
+            {
+                if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                {
+                    if (! tree.getChildWithProperty ("id", ranged->paramID).isValid())
+                    {
+                        juce::ValueTree child ("PARAM");
+                        child.setProperty ("id", ranged->paramID, nullptr);
+                        child.setProperty ("value", parameters.getRawParameterValue (ranged->paramID)->load(), nullptr);
+                        tree.appendChild (child, nullptr);
+                    }
+                }
+            }
+
             if (tree.isValid())
                 parameters.replaceState (tree);
         }
