@@ -1,0 +1,229 @@
+#include "Art.h"
+#include "Surface.h"
+
+#include <algorithm>
+
+namespace art
+{
+juce::Font gothicDemi (float height) { return loadFont ("/usr/share/fonts/opentype/urw-base35/URWGothic-Demi.otf", height); }
+juce::Font sansBold (float height) { return loadFont ("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", height); }
+juce::Font serifBold (float height) { return loadFont ("/usr/share/fonts/opentype/urw-base35/C059-Bold.otf", height); }
+
+namespace
+{
+// The product name laid out in the box: capitals at the box's height, widely spaced,
+// shrunk if they would not fit its width.
+juce::Path productName (juce::Rectangle<float> box)
+{
+    auto p = textPath (gothicDemi (100.0f), "TESSIVAR", 20.0f);
+    p = fitPathToHeight (p, box);
+    const auto b = p.getBounds();
+    if (b.getWidth() > box.getWidth())
+    {
+        const auto k = box.getWidth() / b.getWidth();
+        p.applyTransform (juce::AffineTransform::scale (k, k, box.getCentreX(), box.getCentreY()));
+    }
+    return p;
+}
+} // namespace
+
+Canvas renderNamePlate (int w, int h, float plateW, float plateH)
+{
+    const auto plate = juce::Rectangle<float> (plateW, plateH).withCentre ({ (float) w * 0.5f, (float) h * 0.5f });
+    const auto corner = plateH * 0.13f;
+
+    juce::Path outline;
+    outline.addRoundedRectangle (plate, corner);
+    const auto solid = maskFromPath (outline, w, h);
+
+    // Blackened, brushed steel with a bevelled edge and an engraved border line.
+    auto height = bevelHeight (solid, plateH * 0.06f, plateH * 0.05f);
+    {
+        juce::Path groove;
+        groove.addRoundedRectangle (plate.reduced (plateH * 0.085f), corner * 0.55f);
+        juce::Path stroke;
+        juce::PathStrokeType (std::max (1.0f, plateH * 0.012f)).createStrokedPath (stroke, groove);
+        const auto g = blurred (maskFromPath (stroke, w, h), plateH * 0.004f);
+        for (size_t i = 0; i < height.d.size(); ++i)
+            height.d[i] -= g.d[i] * plateH * 0.012f;
+    }
+
+    Finish finish;
+    finish.base = rgb (0.078f, 0.081f, 0.088f);
+    finish.brushed = 0.10f;
+    finish.speckle = 0.0f;
+    finish.mottle = 0.05f;
+    finish.falloff = 0.25f;
+    finish.seed = 77;
+    finish.material.envStrength = 0.9f;
+    finish.material.specular = grey (0.45f);
+    finish.material.roughness = 0.35f;
+    auto out = shadeSurface (solid, height, finish);
+
+    // Raised gold lettering.
+    const auto screwR = plateH * 0.10f;
+    const auto textBox = plate.reduced (plateH * 0.62f, plateH * 0.27f);
+    const auto letters = maskFromPath (productName (textBox), w, h);
+    addShadowOver (out, letters, plateH * 0.018f, plateH * 0.03f, plateH * 0.02f, 0.75f);
+    GoldStyle gold;
+    gold.bevel = plateH * 0.045f;
+    gold.relief = plateH * 0.05f;
+    gold.texture = 0.05f;
+    gold.textureScale = 300.0f / plateH;
+    composite (out, shadeGold (letters, gold));
+
+    paintScrew (out, plate.getX() + plateH * 0.30f, plate.getCentreY(), screwR, 0.6f, 3);
+    paintScrew (out, plate.getRight() - plateH * 0.30f, plate.getCentreY(), screwR, 2.2f, 4);
+
+    addShadowBelow (out, solid, plateH * 0.02f, plateH * 0.04f, plateH * 0.035f, 0.6f);
+    return out;
+}
+
+Canvas renderLogo()
+{
+    return renderNamePlate (1849, 793, 1700.0f, 500.0f);
+}
+
+Canvas renderLogoSource()
+{
+    // The same plate photographed on light grey paper: its shadow lies on the paper.
+    const int w = 1983, h = 793;
+    auto plate = renderNamePlate (w, h, 1700.0f, 500.0f);
+    Canvas out (w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const auto dx = ((float) x - (float) w * 0.45f) / (float) w, dy = ((float) y - (float) h * 0.35f) / (float) h;
+            const auto v = 0.86f - 0.10f * std::sqrt (dx * dx + dy * dy) + 0.012f * (fbm ((float) x * 0.01f, (float) y * 0.01f, 3, 91) - 0.5f);
+            out.set (x, y, rgb (v, v * 0.99f, v * 0.965f), 1.0f);
+        }
+    composite (out, plate);
+    return out;
+}
+
+//==============================================================================
+namespace
+{
+struct MonogramMasks
+{
+    Field back, front;     // the letter beneath and the letter on top, each already cut
+    Field frontForShadow;  // shapes that cast a shadow on the letter beneath
+};
+
+// The two letters, B and S, interlaced: the S lies over the B's upper bowl and under
+// its lower one. Each letter is cut a little around the one crossing over it.
+void monogramMasks (int w, int h, float scale, Field& b, Field& s, Field& bOver, Field& sOver)
+{
+    auto font = serifBold (100.0f);
+    auto pb = textPath (font, "B");
+    auto ps = textPath (font, "S");
+    const auto area = juce::Rectangle<float> ((float) w, (float) h).reduced ((float) w * 0.06f, (float) h * 0.08f);
+    // B to the left, S overlapping its right half, a little lower.
+    pb = fitPathToHeight (pb, area.withWidth (area.getWidth() * 0.62f).withTrimmedBottom (area.getHeight() * 0.08f));
+    ps = fitPathToHeight (ps, area.withTrimmedLeft (area.getWidth() * 0.40f).withTrimmedTop (area.getHeight() * 0.08f));
+    juce::ignoreUnused (scale);
+
+    const auto mb = maskFromPath (pb, w, h), ms = maskFromPath (ps, w, h);
+    const auto sdb = signedDistance (mb), sds = signedDistance (ms);
+    const auto gap = (float) h * 0.018f;
+
+    b = mb;
+    s = ms;
+    bOver = Field (w, h);
+    sOver = Field (w, h);
+    const auto split = (float) h * 0.50f;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const bool sOnTop = (float) y < split;
+            if (sOnTop)
+            {
+                b (x, y) = std::min (mb (x, y), clamp01 (-sds (x, y) - gap + 0.5f));
+                sOver (x, y) = ms (x, y);
+            }
+            else
+            {
+                s (x, y) = std::min (ms (x, y), clamp01 (-sdb (x, y) - gap + 0.5f));
+                bOver (x, y) = mb (x, y);
+            }
+        }
+}
+} // namespace
+
+Canvas renderMonogramGold()
+{
+    const int w = 1010, h = 911;
+    Field b, s, bOver, sOver;
+    monogramMasks (w, h, 1.0f, b, s, bOver, sOver);
+
+    GoldStyle gold;
+    gold.bevel = 22.0f;
+    gold.relief = 26.0f;
+    gold.texture = 0.22f;
+    gold.textureScale = 0.35f;
+    gold.seed = 8;
+    auto layerB = shadeGold (b, gold);
+    gold.seed = 9;
+    auto layerS = shadeGold (s, gold);
+
+    // Each letter shades the other where it crosses over it.
+    addShadowOver (layerB, sOver, 6.0f, 10.0f, 7.0f, 0.6f);
+    addShadowOver (layerS, bOver, 6.0f, 10.0f, 7.0f, 0.6f);
+
+    Canvas out (w, h);
+    composite (out, layerB);
+    composite (out, layerS);
+    const auto all = maxField (b, s);
+    addShadowBelow (out, all, 8.0f, 14.0f, 12.0f, 0.45f);
+    return out;
+}
+
+Canvas renderMonogramSilver()
+{
+    const int w = 878, h = 750;
+    Field b, s, bOver, sOver;
+    monogramMasks (w, h, 1.0f, b, s, bOver, sOver);
+
+    GoldStyle silver;
+    silver.tint = rgb (0.93f, 0.94f, 0.96f);
+    silver.bevel = 18.0f;
+    silver.relief = 20.0f;
+    silver.texture = 0.10f;
+    silver.textureScale = 0.3f;
+    auto layerB = shadeGold (b, silver);
+    auto layerS = shadeGold (s, silver);
+    // Lighten towards white and grey: enamel-like, less mirror.
+    for (auto* layer : { &layerB, &layerS })
+        for (size_t i = 0; i < layer->px.size(); i += 4)
+        {
+            auto* p = layer->px.data() + i;
+            for (int c = 0; c < 3; ++c)
+                p[c] = p[c] * 0.55f + p[3] * 0.38f;
+        }
+    addShadowOver (layerB, sOver, 4.0f, 7.0f, 5.0f, 0.5f);
+    addShadowOver (layerS, bOver, 4.0f, 7.0f, 5.0f, 0.5f);
+
+    // Black edges: each letter sits on a black outline a little larger than itself.
+    const auto outlineOf = [&] (const Field& m) {
+        auto sd = signedDistance (m);
+        Field o (w, h);
+        for (size_t i = 0; i < sd.d.size(); ++i)
+            o.d[i] = clamp01 (sd.d[i] + 9.0f + 0.5f);
+        return o;
+    };
+    Canvas out (w, h);
+    const auto edgeB = outlineOf (b), edgeS = outlineOf (s);
+    for (const auto* edge : { &edgeB })
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                out.over (x, y, grey (0.01f), (*edge) (x, y));
+    composite (out, layerB);
+    Canvas sLayer (w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            sLayer.over (x, y, grey (0.01f), edgeS (x, y) * (s (x, y) > 0.0f || sOver (x, y) > 0.0f || b (x, y) < 0.5f ? 1.0f : 0.0f));
+    composite (sLayer, layerS);
+    composite (out, sLayer);
+    return out;
+}
+} // namespace art

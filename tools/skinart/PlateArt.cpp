@@ -1,0 +1,450 @@
+#include "Art.h"
+#include "Surface.h"
+
+#include <algorithm>
+
+namespace art
+{
+void paintScrew (Canvas& c, float cx, float cy, float r, float slotAngle, uint32_t seed)
+{
+    // Contact shadow around the head, to the lower right.
+    {
+        const int x0 = std::max (0, (int) (cx - r * 2)), x1 = std::min (c.w, (int) (cx + r * 2.5f));
+        const int y0 = std::max (0, (int) (cy - r * 2)), y1 = std::min (c.h, (int) (cy + r * 2.5f));
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+            {
+                const auto d = std::hypot ((float) x + 0.5f - cx - r * 0.12f, (float) y + 0.5f - cy - r * 0.18f) / r;
+                const auto k = 1.0f - 0.65f * (1.0f - smoothstep (0.85f, 1.35f, d));
+                auto* p = c.at (x, y);
+                p[0] *= k;
+                p[1] *= k;
+                p[2] *= k;
+            }
+    }
+
+    Material m;
+    m.metal = true;
+    m.albedo = grey (0.10f);
+    m.diffuse = 0.8f;
+    m.specular = rgb (0.78f, 0.78f, 0.80f);
+    m.envStrength = 0.9f;
+    m.roughness = 0.28f;
+    m.shininess = 40;
+    m.specStrength = 0.5f;
+
+    const auto sx = std::sin (slotAngle), sy = -std::cos (slotAngle);
+    const auto slotHalf = r * 0.11f;
+    const int ss = 4;
+    const int x0 = std::max (0, (int) std::floor (cx - r - 1)), x1 = std::min (c.w, (int) std::ceil (cx + r + 1));
+    const int y0 = std::max (0, (int) std::floor (cy - r - 1)), y1 = std::min (c.h, (int) std::ceil (cy + r + 1));
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+        {
+            RGB acc;
+            int covered = 0;
+            for (int j = 0; j < ss; ++j)
+                for (int i = 0; i < ss; ++i)
+                {
+                    const auto px = (float) x + ((float) i + 0.5f) / (float) ss - cx;
+                    const auto py = (float) y + ((float) j + 0.5f) / (float) ss - cy;
+                    const auto d = std::hypot (px, py) / r;
+                    if (d > 1.0f)
+                        continue;
+                    // Low dome with a rounded rim.
+                    const auto slope = 0.45f * d / std::sqrt (std::max (0.05f, 1.0f - d * d * 0.9f));
+                    V3 n { px / (r * std::max (d, 0.001f)) * slope, py / (r * std::max (d, 0.001f)) * slope, 1.0f };
+                    auto col = shade (m, n.normalised());
+                    // Machining marks, turned with the slot.
+                    col = col * (0.93f + 0.1f * valueNoise1 (d * r * 1.3f, seed));
+                    const auto across = px * -sy + py * sx; // distance from the slot's centre line
+                    if (std::abs (across) < slotHalf && d < 0.93f)
+                    {
+                        // Inside the slot: dark, its far wall catching a little light.
+                        const auto wall = across / slotHalf;
+                        col = grey (0.02f + 0.10f * smoothstep (0.2f, 1.0f, wall * (sx * 0.8f - sy * 0.6f > 0 ? 1.0f : -1.0f)));
+                    }
+                    col = col * (1.0f - 0.45f * smoothstep (0.82f, 1.0f, d));
+                    acc = acc + col;
+                    ++covered;
+                }
+            if (covered > 0)
+                c.over (x, y, acc * (1.0f / (float) covered), (float) covered / (float) (ss * ss));
+        }
+}
+
+namespace
+{
+// A machined plate: outline, through holes, countersunk screw holes, engraved grooves
+// and printed legends, shaded as anodised aluminium.
+struct PlateBuilder
+{
+    int w, h;
+    juce::Path outline, holes;
+    Field relief;
+    Canvas ink;
+
+    struct Countersink { float x, y, hole, sink; };
+    std::vector<Countersink> countersinks;
+
+    PlateBuilder (int width, int height, float corner)
+        : w (width), h (height), relief (width, height), ink (width, height)
+    {
+        outline.addRoundedRectangle (0.5f, 0.5f, (float) w - 1.0f, (float) h - 1.0f, corner);
+    }
+
+    void circleHole (juce::Rectangle<float> box) { holes.addEllipse (box); }
+    void circleHole (float x, float y, float r) { holes.addEllipse (x - r, y - r, 2 * r, 2 * r); }
+    void rectHole (juce::Rectangle<float> box, float corner) { holes.addRoundedRectangle (box, corner); }
+
+    void screwHole (float x, float y, float hole, float sink)
+    {
+        circleHole (x, y, hole);
+        countersinks.push_back ({ x, y, hole, sink });
+    }
+
+    juce::Rectangle<float> frac (float x0, float y0, float x1, float y1) const
+    {
+        return { (float) w * x0, (float) h * y0, (float) w * (x1 - x0), (float) h * (y1 - y0) };
+    }
+
+    // A groove cut into the plate along a path.
+    void groove (const juce::Path& p, float width, float depth)
+    {
+        juce::Path stroke;
+        juce::PathStrokeType (width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded).createStrokedPath (stroke, p);
+        const auto m = blurred (maskFromPath (stroke, w, h), width * 0.25f);
+        for (size_t i = 0; i < relief.d.size(); ++i)
+            relief.d[i] -= m.d[i] * depth;
+    }
+
+    // Raised land (a lip or collar) with a rounded profile.
+    void raise (const juce::Path& p, float width, float height)
+    {
+        const auto m = maskFromPath (p, w, h);
+        const auto b = bevelHeight (m, width, height);
+        for (size_t i = 0; i < relief.d.size(); ++i)
+            relief.d[i] += b.d[i];
+    }
+
+    void print (const juce::Path& p, RGB colour, float opacity)
+    {
+        const auto m = maskFromPath (p, w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                ink.over (x, y, colour, m (x, y) * opacity);
+    }
+
+    void printText (const juce::String& text, juce::Rectangle<float> box, float kerning, RGB colour = rgb (0.80f, 0.80f, 0.76f))
+    {
+        auto p = fitPathToHeight (textPath (sansBold (100.0f), text, kerning), box);
+        print (p, colour, 0.92f);
+    }
+
+    // Scale ticks printed around a knob hole: n ticks over the knob's 270-degree sweep.
+    void printScale (float cx, float cy, float r0, float r1, int n, float thickness)
+    {
+        juce::Path ticks;
+        for (int i = 0; i < n; ++i)
+        {
+            const auto a = (-135.0f + 270.0f * (float) i / (float) (n - 1)) * pi / 180.0f;
+            const bool major = i == 0 || i == n - 1 || i == n / 2;
+            const auto outer = major ? r1 : lerp (r0, r1, 0.65f);
+            juce::Path t;
+            t.startNewSubPath (cx + std::sin (a) * r0, cy - std::cos (a) * r0);
+            t.lineTo (cx + std::sin (a) * outer, cy - std::cos (a) * outer);
+            juce::Path stroked;
+            juce::PathStrokeType (major ? thickness * 1.4f : thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded).createStrokedPath (stroked, t);
+            ticks.addPath (stroked);
+        }
+        print (ticks, rgb (0.80f, 0.80f, 0.76f), 0.85f);
+    }
+
+    // Small through holes on a ring around a knob hole, one per scale step.
+    void tickHoles (float cx, float cy, float ringR, int n, float holeR)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            const auto a = (-135.0f + 270.0f * (float) i / (float) (n - 1)) * pi / 180.0f;
+            circleHole (cx + std::sin (a) * ringR, cy - std::cos (a) * ringR, holeR);
+        }
+    }
+
+    Field solid() const
+    {
+        juce::Path p = outline;
+        p.addPath (holes);
+        return maskFromPath (p, w, h, true);
+    }
+
+    Canvas render (const Finish& finish, float bevelWidth = 4.0f, float bevelDepth = 3.0f) const
+    {
+        const auto s = solid();
+        auto height = bevelHeight (s, bevelWidth, bevelDepth);
+        for (size_t i = 0; i < height.d.size(); ++i)
+            height.d[i] += relief.d[i];
+        for (const auto& cs : countersinks)
+            for (int y = std::max (0, (int) (cs.y - cs.sink - 2)); y < std::min (h, (int) (cs.y + cs.sink + 2)); ++y)
+                for (int x = std::max (0, (int) (cs.x - cs.sink - 2)); x < std::min (w, (int) (cs.x + cs.sink + 2)); ++x)
+                {
+                    const auto d = std::hypot ((float) x + 0.5f - cs.x, (float) y + 0.5f - cs.y);
+                    if (d < cs.sink)
+                        height (x, y) -= (cs.sink - d) * 0.9f;
+                }
+        return shadeSurface (s, height, finish, &ink);
+    }
+};
+
+Finish plateFinish (uint32_t seed)
+{
+    Finish f;
+    f.seed = seed;
+    return f;
+}
+
+void cornerScrewHoles (PlateBuilder& p, float inset, float hole, float sink)
+{
+    const auto w = (float) p.w, h = (float) p.h;
+    p.screwHole (inset, inset, hole, sink);
+    p.screwHole (w - inset, inset, hole, sink);
+    p.screwHole (inset, h - inset, hole, sink);
+    p.screwHole (w - inset, h - inset, hole, sink);
+}
+
+// The power switch's painted hole and the LED's hole in the opaque header: dark recesses
+// whose inner walls catch the light on the lower right.
+void paintRecess (Canvas& c, float cx, float cy, float r)
+{
+    const int ss = 4;
+    for (int y = std::max (0, (int) (cy - r - 2)); y < std::min (c.h, (int) (cy + r + 2)); ++y)
+        for (int x = std::max (0, (int) (cx - r - 2)); x < std::min (c.w, (int) (cx + r + 2)); ++x)
+        {
+            float cover = 0;
+            RGB acc;
+            for (int j = 0; j < ss; ++j)
+                for (int i = 0; i < ss; ++i)
+                {
+                    const auto px = (float) x + ((float) i + 0.5f) / (float) ss - cx;
+                    const auto py = (float) y + ((float) j + 0.5f) / (float) ss - cy;
+                    const auto d = std::hypot (px, py) / r;
+                    if (d > 1.0f)
+                        continue;
+                    // Wall lit on the far (lower right) side, a shadow cast in from the upper left.
+                    const auto side = (px * 0.6f + py * 0.8f) / r;
+                    const auto wall = smoothstep (0.78f, 1.0f, d);
+                    auto v = 0.018f + 0.02f * (1.0f - d);
+                    v += wall * (side > 0 ? 0.10f * side : 0.0f);
+                    v *= 1.0f - 0.5f * smoothstep (0.2f, -0.9f, side) * smoothstep (0.4f, 1.0f, d);
+                    acc = acc + grey (v);
+                    cover += 1;
+                }
+            if (cover > 0)
+                c.over (x, y, acc * (1.0f / cover), cover / (float) (ss * ss));
+        }
+}
+
+struct HeaderGeometry
+{
+    float w, h;
+    float switchX() const { return w * 0.0671f; }
+    float switchY() const { return h * 0.4778f; }
+    float ledY() const { return h * (0.4778f + 0.32f); }
+    float switchHoleR() const { return h * 0.135f; }
+    float ledHoleR() const { return h * 0.058f; }
+};
+
+void headerDetails (PlateBuilder& p, const HeaderGeometry& g, bool lettering)
+{
+    const auto w = (float) p.w, h = (float) p.h;
+    // Fine engraved lines along the long edges.
+    juce::Path top, bottom;
+    top.startNewSubPath (h * 0.2f, h * 0.075f);
+    top.lineTo (w - h * 0.2f, h * 0.075f);
+    bottom.startNewSubPath (h * 0.2f, h * 0.925f);
+    bottom.lineTo (w - h * 0.2f, h * 0.925f);
+    p.groove (top, 1.4f, 1.2f);
+    p.groove (bottom, 1.4f, 1.2f);
+
+    // A collar around the power switch.
+    juce::Path collar;
+    const auto cr = g.switchHoleR() * 1.28f;
+    collar.addEllipse (g.switchX() - cr, g.switchY() - cr, cr * 2, cr * 2);
+    p.raise (collar, 4.0f, 2.0f);
+
+    if (lettering)
+    {
+        p.printText ("ON", { g.switchX() - 20, h * 0.08f, 40, h * 0.085f }, 8.0f);
+        p.printText ("POWER", { g.switchX() + cr + 10, g.switchY() - h * 0.045f, 80, h * 0.09f }, 10.0f);
+    }
+}
+} // namespace
+
+Canvas renderHeaderPlate()
+{
+    const int w = 1521, h = 135;
+    const HeaderGeometry g { (float) w, (float) h };
+    PlateBuilder p (w, h, 7.0f);
+    headerDetails (p, g, true);
+
+    auto f = plateFinish (1337);
+    f.base = rgb (0.125f, 0.132f, 0.146f);
+    f.brushed = 0.06f;
+    auto c = p.render (f, 4.0f, 3.0f);
+
+    // The painted holes of the switch and its LED.
+    paintRecess (c, g.switchX(), g.switchY(), g.switchHoleR());
+    paintRecess (c, g.switchX(), g.ledY(), g.ledHoleR());
+
+    // The name badge in the centre, painted at three times the size and reduced.
+    {
+        const int k = 3;
+        const int bw = 600, bh = 118;
+        auto badge = renderNamePlate (bw * k, bh * k, 540.0f * k, 86.0f * k).resampled (bw, bh);
+        c.overCanvas (badge, (w - bw) / 2, (h - bh) / 2);
+    }
+
+    const auto inset = 17.0f;
+    paintScrew (c, inset, inset, 8.0f, 0.4f, 31);
+    paintScrew (c, (float) w - inset, inset, 8.0f, 1.3f, 32);
+    paintScrew (c, inset, (float) h - inset, 8.0f, 2.0f, 33);
+    paintScrew (c, (float) w - inset, (float) h - inset, 8.0f, 2.8f, 34);
+
+    // Opaque: whatever lies outside the rounded corners becomes the dark ground.
+    c.flatten (rgb (0.09f, 0.095f, 0.105f));
+    return c;
+}
+
+Canvas renderHeaderPlateBlank()
+{
+    const int w = 1581, h = 145;
+    const HeaderGeometry g { (float) w, (float) h };
+    PlateBuilder p (w, h, 7.0f);
+    headerDetails (p, g, false);
+    p.circleHole (g.switchX(), g.switchY(), g.switchHoleR());
+    p.circleHole (g.switchX(), g.ledY(), g.ledHoleR());
+    cornerScrewHoles (p, 18.0f, 4.5f, 8.5f);
+    auto f = plateFinish (1338);
+    f.base = rgb (0.125f, 0.132f, 0.146f);
+    f.brushed = 0.06f;
+    return p.render (f, 4.0f, 3.0f);
+}
+
+Canvas renderKnobsPlate()
+{
+    const int w = 918, h = 495;
+    PlateBuilder p (w, h, 9.0f);
+
+    struct KnobHole { float x0, y0, x1, y1; int ticks; float ring; };
+    const KnobHole knobs[] = {
+        { 0.0937f, 0.406f, 0.221f, 0.643f, 11, 1.0f },  // Input
+        { 0.526f, 0.406f, 0.654f, 0.643f, 11, 1.0f },   // Output
+        { 0.368f, 0.1535f, 0.438f, 0.2828f, 7, 0.62f }, // Attack
+        { 0.367f, 0.699f, 0.438f, 0.8283f, 7, 0.62f },  // Release
+        { 0.874f, 0.628f, 0.919f, 0.713f, 5, 0.45f },   // SC HPF
+    };
+    for (const auto& k : knobs)
+    {
+        const auto box = p.frac (k.x0, k.y0, k.x1, k.y1);
+        p.circleHole (box);
+        const auto cx = box.getCentreX(), cy = box.getCentreY(), r = box.getWidth() * 0.5f;
+        p.tickHoles (cx, cy, r + 9.0f * k.ring + 2.0f, k.ticks, 1.6f + 1.0f * k.ring);
+        p.printScale (cx, cy, r + 15.0f * k.ring + 3.0f, r + 25.0f * k.ring + 4.0f, k.ticks, 1.2f + 0.6f * k.ring);
+        // A shallow turned recess in which the knob sits.
+        juce::Path ring;
+        ring.addEllipse (box.expanded (4.0f + 3.0f * k.ring));
+        p.groove (ring, 1.6f, 1.0f);
+    }
+
+    // The ratio selector's six windows.
+    const auto column = p.frac (0.73f, 0.129f, 0.81f, 0.931f);
+    const float segments[6][2] = { { 0.0f, 0.1284f }, { 0.1746f, 0.303f }, { 0.3479f, 0.4763f },
+                                   { 0.5224f, 0.6509f }, { 0.6983f, 0.8267f }, { 0.8716f, 1.0f } };
+    for (const auto& s : segments)
+        p.rectHole ({ column.getX(), column.getY() + column.getHeight() * s[0], column.getWidth(), column.getHeight() * (s[1] - s[0]) }, 4.0f);
+    {
+        juce::Path frame;
+        frame.addRoundedRectangle (column.expanded (7.0f), 8.0f);
+        p.groove (frame, 1.6f, 1.1f);
+        p.printText ("RATIO", { column.getX(), column.getY() - 32.0f, column.getWidth(), 13.0f }, 12.0f);
+    }
+
+    // The filter readout's slot and a groove framing the value readout.
+    p.rectHole (p.frac (0.862f, 0.893f, 0.933f, 0.941f), 5.0f);
+    {
+        juce::Path lcd;
+        lcd.addRoundedRectangle (p.frac (0.05f, 0.05f, 0.27f, 0.2f).expanded (6.0f), 7.0f);
+        p.groove (lcd, 1.6f, 1.1f);
+        juce::Path divider;
+        divider.startNewSubPath ((float) w * 0.708f, (float) h * 0.07f);
+        divider.lineTo ((float) w * 0.708f, (float) h * 0.93f);
+        p.groove (divider, 1.8f, 1.2f);
+    }
+
+    cornerScrewHoles (p, 16.0f, 4.2f, 8.0f);
+    return p.render (plateFinish (1337));
+}
+
+Canvas renderMeterPlate()
+{
+    const int w = 645, h = 494;
+    PlateBuilder p (w, h, 9.0f);
+    const auto window = p.frac (0.062f, 0.083f, 0.936f, 0.802f);
+    p.rectHole (window, 12.0f);
+    {
+        // A raised bezel round the meter window.
+        juce::Path lip;
+        lip.addRoundedRectangle (window.expanded (14.0f), 20.0f);
+        lip.addRoundedRectangle (window.expanded (0.5f), 12.0f);
+        lip.setUsingNonZeroWinding (false);
+        const auto m = maskFromPath (lip, w, h, true);
+        const auto b = bevelHeight (m, 6.0f, 3.5f);
+        for (size_t i = 0; i < p.relief.d.size(); ++i)
+            p.relief.d[i] += b.d[i];
+    }
+    for (const auto& x : { 0.18f, 0.47f, 0.78f })
+        p.circleHole (p.frac (x, 0.897f, x + 0.04f, 0.947f));
+    cornerScrewHoles (p, 16.0f, 4.2f, 8.0f);
+    return p.render (plateFinish (1339));
+}
+
+Canvas renderThdPlate()
+{
+    const int w = 1582, h = 229;
+    PlateBuilder p (w, h, 9.0f);
+
+    const auto scope = p.frac (0.032f, 0.166f, 0.122f, 0.795f);
+    p.circleHole (scope);
+    {
+        juce::Path bezel;
+        bezel.addEllipse (scope.expanded (12.0f));
+        bezel.addEllipse (scope.expanded (0.5f));
+        const auto m = maskFromPath (bezel, w, h, true);
+        const auto b = bevelHeight (m, 6.0f, 3.5f);
+        for (size_t i = 0; i < p.relief.d.size(); ++i)
+            p.relief.d[i] += b.d[i];
+    }
+
+    const auto ladder = p.frac (0.1467f, 0.402f, 0.7548f, 0.734f);
+    p.rectHole (ladder, 10.0f);
+    {
+        juce::Path frame;
+        frame.addRoundedRectangle (ladder.expanded (7.0f), 14.0f);
+        p.groove (frame, 1.6f, 1.1f);
+    }
+
+    const auto drive = p.frac (0.797f, 0.24f, 0.853f, 0.625f);
+    p.circleHole (drive);
+    {
+        const auto cx = drive.getCentreX(), cy = drive.getCentreY(), r = drive.getWidth() * 0.5f;
+        p.tickHoles (cx, cy, r + 8.0f, 9, 2.2f);
+        juce::Path ring;
+        ring.addEllipse (drive.expanded (5.0f));
+        p.groove (ring, 1.6f, 1.0f);
+    }
+
+    p.rectHole (p.frac (0.887f, 0.17f, 0.948f, 0.437f), 2.0f);
+    p.rectHole (p.frac (0.887f, 0.524f, 0.948f, 0.79f), 2.0f);
+    cornerScrewHoles (p, 16.0f, 4.2f, 8.0f);
+    return p.render (plateFinish (1340));
+}
+} // namespace art
