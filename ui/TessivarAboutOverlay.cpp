@@ -4,12 +4,7 @@
 #include "SkinColours.h"
 #include "TessivarLookAndFeel.h"
 
-#if __has_include("BinaryData.h")
- #include "BinaryData.h"
- #define TESSIVAR_HAS_SKIN_IMAGES 1
-#else
- #define TESSIVAR_HAS_SKIN_IMAGES 0
-#endif
+#include "BinaryData.h"
 
 namespace
 {
@@ -64,9 +59,7 @@ std::function<void (const juce::URL&)> TessivarAboutOverlay::openWebPage = [] (c
 
 TessivarAboutOverlay::TessivarAboutOverlay()
 {
-   #if TESSIVAR_HAS_SKIN_IMAGES
     aboutImage = juce::ImageCache::getFromMemory (BinaryData::fennorak_about_png, BinaryData::fennorak_about_pngSize);
-   #endif
 }
 
 TessivarAboutOverlay::~TessivarAboutOverlay() = default;

@@ -8,6 +8,7 @@
 // Reaches the overlay's photograph and the link rectangle of its last paint.
 struct AboutOverlayTestAccess
 {
+    static juce::Image image (const TessivarAboutOverlay& o) { return o.aboutImage; }
     static void setImage (TessivarAboutOverlay& o, const juce::Image& image) { o.aboutImage = image; }
     static juce::Rectangle<float> linkBounds (const TessivarAboutOverlay& o) { return o.linkBounds; }
 };
@@ -74,6 +75,18 @@ protected:
     int closes = 0;
     TessivarAboutOverlay overlay;
 };
+
+TEST_F (AboutOverlayTest, LoadsTheEmbeddedPhotographOnceForAllOverlays)
+{
+    const auto photograph = AboutOverlayTestAccess::image (overlay);
+    ASSERT_TRUE (photograph.isValid());
+    EXPECT_EQ (photograph.getWidth(), 213);
+    EXPECT_EQ (photograph.getHeight(), 260);
+
+    // A second overlay finds the decoded image in the cache.
+    TessivarAboutOverlay another;
+    EXPECT_EQ (AboutOverlayTestAccess::image (another), photograph);
+}
 
 TEST_F (AboutOverlayTest, CardIsCentredAtMostFiveHundredSixtyWideWithMargins)
 {
