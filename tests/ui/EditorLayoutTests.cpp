@@ -82,6 +82,8 @@ TEST_F (EditorLayoutTest, ChildBoundsFollowTheSizeBackAndForth)
         EXPECT_EQ (c.child (editor()).getBounds(), c.bounds) << c.name;
 }
 
+namespace
+{
 struct PanelCase
 {
     int width, height;
@@ -89,6 +91,7 @@ struct PanelCase
 };
 
 struct EditorPanels : ::testing::TestWithParam<PanelCase> {};
+} // namespace
 
 TEST_P (EditorPanels, PanelRectanglesFollowTheSize)
 {

@@ -255,7 +255,10 @@ TEST_F (EditorTest, KnobsAreSetUpAndBoundToTheirParameters)
     }
 }
 
+namespace
+{
 struct RatioAtConstruction : ::testing::TestWithParam<std::pair<int, int>> {};
+} // namespace
 
 TEST_P (RatioAtConstruction, SelectorStartsOnTheRawRatio)
 {
@@ -349,6 +352,8 @@ TEST_F (EditorTest, MeterModeClickRestsTheNeedleOnTheNewScale)
     EXPECT_TRUE (needleRestsInMode (Access::needleVU (e), *rig.processor, 1));
 }
 
+namespace
+{
 struct ReadoutCase
 {
     const char* id;
@@ -357,6 +362,7 @@ struct ReadoutCase
 };
 
 struct KnobReadout : ::testing::TestWithParam<ReadoutCase> {};
+} // namespace
 
 TEST_P (KnobReadout, ValueDisplayShowsTheKnobThatMovedLast)
 {
