@@ -62,7 +62,7 @@ Canvas renderNamePlate (int w, int h, float plateW, float plateH)
 
     // Raised gold lettering.
     const auto screwR = plateH * 0.10f;
-    const auto textBox = plate.reduced (plateH * 0.62f, plateH * 0.27f);
+    const auto textBox = plate.reduced (plateH * 0.60f, plateH * 0.25f);
     const auto letters = maskFromPath (productName (textBox), w, h);
     addShadowOver (out, letters, plateH * 0.018f, plateH * 0.03f, plateH * 0.02f, 0.75f);
     GoldStyle gold;
@@ -117,26 +117,79 @@ void monogramMasks (int w, int h, float scale, Field& b, Field& s, Field& bOver,
     auto font = serifBold (100.0f);
     auto pb = textPath (font, "B");
     auto ps = textPath (font, "S");
-    const auto area = juce::Rectangle<float> ((float) w, (float) h).reduced ((float) w * 0.06f, (float) h * 0.08f);
-    // B to the left, S overlapping its right half, a little lower.
-    pb = fitPathToHeight (pb, area.withWidth (area.getWidth() * 0.62f).withTrimmedBottom (area.getHeight() * 0.08f));
-    ps = fitPathToHeight (ps, area.withTrimmedLeft (area.getWidth() * 0.40f).withTrimmedTop (area.getHeight() * 0.08f));
+    // The S overlaps the B's bowls from the right, set a little lower.
+    const auto bb = pb.getBounds(), sb = ps.getBounds();
+    ps.applyTransform (juce::AffineTransform::translation (bb.getRight() - bb.getWidth() * 0.27f - sb.getX(),
+                                                           bb.getHeight() * 0.09f + bb.getY() - sb.getY()));
+    juce::Path both (pb);
+    both.addPath (ps);
+    const auto area = juce::Rectangle<float> ((float) w, (float) h).reduced ((float) w * 0.05f, (float) h * 0.05f);
+    const auto fit = both.getTransformToScaleToFit (area, true);
+    pb.applyTransform (fit);
+    ps.applyTransform (fit);
     juce::ignoreUnused (scale);
 
     const auto mb = maskFromPath (pb, w, h), ms = maskFromPath (ps, w, h);
     const auto sdb = signedDistance (mb), sds = signedDistance (ms);
     const auto gap = (float) h * 0.018f;
 
+    // Each place where the letters cross is one connected zone; going down the
+    // monogram the crossings alternate, S over B, then B over S, like a woven knot.
+    const auto reach = gap + 2.0f;
+    std::vector<int> zone ((size_t) w * (size_t) h, -1);
+    std::vector<std::pair<float, int>> zones; // centroid y, zone index
+    std::vector<int> stack;
+    for (int y0 = 0; y0 < h; ++y0)
+        for (int x0 = 0; x0 < w; ++x0)
+        {
+            const auto i0 = (size_t) y0 * (size_t) w + (size_t) x0;
+            if (zone[i0] >= 0 || sdb.d[i0] < -reach || sds.d[i0] < -reach)
+                continue;
+            const int id = (int) zones.size();
+            double sumY = 0;
+            int count = 0;
+            stack.assign (1, (int) i0);
+            zone[i0] = id;
+            while (! stack.empty())
+            {
+                const auto i = (size_t) stack.back();
+                stack.pop_back();
+                const int x = (int) (i % (size_t) w), y = (int) (i / (size_t) w);
+                sumY += y;
+                ++count;
+                const int nx[4] = { x - 1, x + 1, x, x }, ny[4] = { y, y, y - 1, y + 1 };
+                for (int k = 0; k < 4; ++k)
+                {
+                    if (nx[k] < 0 || ny[k] < 0 || nx[k] >= w || ny[k] >= h)
+                        continue;
+                    const auto j = (size_t) ny[k] * (size_t) w + (size_t) nx[k];
+                    if (zone[j] >= 0 || sdb.d[j] < -reach || sds.d[j] < -reach)
+                        continue;
+                    zone[j] = id;
+                    stack.push_back ((int) j);
+                }
+            }
+            zones.push_back ({ (float) (sumY / count), id });
+        }
+    std::vector<bool> sOnTop (zones.size());
+    {
+        auto order = zones;
+        std::sort (order.begin(), order.end());
+        for (size_t k = 0; k < order.size(); ++k)
+            sOnTop[(size_t) order[k].second] = (k % 2) == 0;
+    }
+
     b = mb;
     s = ms;
     bOver = Field (w, h);
     sOver = Field (w, h);
-    const auto split = (float) h * 0.50f;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
         {
-            const bool sOnTop = (float) y < split;
-            if (sOnTop)
+            const auto i = (size_t) y * (size_t) w + (size_t) x;
+            if (zone[i] < 0)
+                continue;
+            if (sOnTop[(size_t) zone[i]])
             {
                 b (x, y) = std::min (mb (x, y), clamp01 (-sds (x, y) - gap + 0.5f));
                 sOver (x, y) = ms (x, y);
@@ -159,8 +212,8 @@ Canvas renderMonogramGold()
     GoldStyle gold;
     gold.bevel = 22.0f;
     gold.relief = 26.0f;
-    gold.texture = 0.22f;
-    gold.textureScale = 0.35f;
+    gold.texture = 0.12f;
+    gold.textureScale = 0.45f;
     gold.seed = 8;
     auto layerB = shadeGold (b, gold);
     gold.seed = 9;
@@ -188,8 +241,8 @@ Canvas renderMonogramSilver()
     silver.tint = rgb (0.93f, 0.94f, 0.96f);
     silver.bevel = 18.0f;
     silver.relief = 20.0f;
-    silver.texture = 0.10f;
-    silver.textureScale = 0.3f;
+    silver.texture = 0.12f;
+    silver.textureScale = 0.4f;
     auto layerB = shadeGold (b, silver);
     auto layerS = shadeGold (s, silver);
     // Lighten towards white and grey: enamel-like, less mirror.
@@ -211,19 +264,15 @@ Canvas renderMonogramSilver()
             o.d[i] = clamp01 (sd.d[i] + 9.0f + 0.5f);
         return o;
     };
+    // Both outlines first: the cuts round each crossing are wider than the outline, so
+    // neither outline reaches into the other letter.
     Canvas out (w, h);
     const auto edgeB = outlineOf (b), edgeS = outlineOf (s);
-    for (const auto* edge : { &edgeB })
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x)
-                out.over (x, y, grey (0.01f), (*edge) (x, y));
-    composite (out, layerB);
-    Canvas sLayer (w, h);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            sLayer.over (x, y, grey (0.01f), edgeS (x, y) * (s (x, y) > 0.0f || sOver (x, y) > 0.0f || b (x, y) < 0.5f ? 1.0f : 0.0f));
-    composite (sLayer, layerS);
-    composite (out, sLayer);
+            out.over (x, y, grey (0.01f), std::max (edgeB (x, y), edgeS (x, y)));
+    composite (out, layerB);
+    composite (out, layerS);
     return out;
 }
 } // namespace art

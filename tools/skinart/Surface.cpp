@@ -105,12 +105,12 @@ Canvas shadeGold (const Field& mask, const GoldStyle& style)
     Material m;
     m.metal = true;
     m.specular = style.tint;
-    m.albedo = style.tint * 0.22f;
-    m.diffuse = 0.7f;
-    m.envStrength = 1.05f;
-    m.roughness = 0.2f;
-    m.shininess = 45;
-    m.specStrength = 0.55f;
+    m.albedo = style.tint * 0.30f;
+    m.diffuse = 0.8f;
+    m.envStrength = 1.6f;
+    m.roughness = 0.18f;
+    m.shininess = 50;
+    m.specStrength = 0.8f;
 
     Canvas out (w, h);
     parallelFor (h, [&] (int y) {
@@ -120,11 +120,17 @@ Canvas shadeGold (const Field& mask, const GoldStyle& style)
             if (a <= 0.0f)
                 continue;
             auto n = normalAt (height, x, y);
+            // Cast texture: soft hammered dimples with a faint fine grain over them.
             const auto fx = (float) x * style.textureScale, fy = (float) y * style.textureScale;
-            const auto tx = valueNoise (fx, fy * 3.0f, style.seed) - 0.5f;
-            const auto ty = valueNoise (fx * 1.3f + 17.0f, fy * 2.0f, style.seed + 1) - 0.5f;
+            const auto cx = fx * 0.15f, cy = fy * 0.15f;
+            const auto tx = 0.75f * (valueNoise (cx, cy, style.seed) - 0.5f) + 0.25f * (valueNoise (fx, fy * 2.0f, style.seed + 2) - 0.5f);
+            const auto ty = 0.75f * (valueNoise (cx + 31.0f, cy + 7.0f, style.seed + 1) - 0.5f) + 0.25f * (valueNoise (fx + 9.0f, fy * 2.0f, style.seed + 3) - 0.5f);
             n = V3 { n.x + style.texture * tx, n.y + style.texture * ty, n.z }.normalised();
-            auto c = shade (m, n, viewAt (x, y, w, h));
+            // A closer camera than for plates: flat gold faces sweep across the studio's
+            // lights, brighter towards the top.
+            const auto dist = 0.9f * (float) std::max (w, h);
+            const auto view = V3 { ((float) w * 0.5f - (float) x) / dist, ((float) h * 0.45f - (float) y) / dist, 1.0f }.normalised();
+            auto c = shade (m, n, view);
             out.set (x, y, c, a);
         }
     });

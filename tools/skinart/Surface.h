@@ -44,7 +44,7 @@ void addShadowOver (Canvas& c, const Field& mask, float dx, float dy, float sigm
 // pixels high, a fine textured finish; returned as a premultiplied layer of mask's size.
 struct GoldStyle
 {
-    RGB tint = rgb (1.0f, 0.79f, 0.38f);
+    RGB tint = rgb (1.0f, 0.77f, 0.33f);
     float bevel = 6.0f;
     float relief = 6.0f;
     float texture = 0.08f; // normal perturbation of the cast / brushed surface
