@@ -6,7 +6,7 @@ namespace art
 {
 namespace
 {
-constexpr int teeth = 48;
+constexpr int teeth = 40;
 
 enum class KnobZone { outside, cap, pointer, groove, body };
 
@@ -104,9 +104,9 @@ RGB shadeKnobSample (const KnobGeometry& g, float x, float y, KnobZone zone, flo
             // Spun aluminium: concentric rings (rotation does not change them) and an
             // anisotropic streak through the centre towards the light.
             const auto rr = u * k;
-            const auto rings = 0.5f * valueNoise1 (rr * 0.45f, 11) + 0.5f * valueNoise1 (rr * 0.16f, 12);
+            const auto rings = 0.6f * valueNoise1 (rr * g.ringScale, 11) + 0.4f * valueNoise1 (rr * g.ringScale * 0.3f, 12);
             Material m;
-            m.albedo = grey (0.40f + 0.07f * (rings - 0.5f)) ;
+            m.albedo = grey (0.40f + g.ringAmount * (rings - 0.5f));
             m.shininess = 18;
             m.specStrength = 0.10f;
             m.envStrength = 0.35f;
@@ -119,7 +119,7 @@ RGB shadeKnobSample (const KnobGeometry& g, float x, float y, KnobZone zone, flo
             const auto tx = std::cos (theta), ty = std::sin (theta);
             const auto a = tx * hv.x + ty * hv.y;
             const auto aniso = std::pow (std::max (0.0f, 1.0f - a * a), 40.0f);
-            c = c + grey (0.30f * aniso * (0.8f + 0.4f * rings));
+            c = c + grey (0.30f * aniso * (1.0f + 8.0f * g.ringAmount * (rings - 0.5f)));
             return grey (c.luma());
         }
         case KnobZone::pointer:
@@ -174,8 +174,9 @@ Canvas renderKnob (int width, int height, float cx, float cy, float radius, floa
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
             {
-                auto a = 1.0f - (1.0f - 0.55f * wide (x, y)) * (1.0f - 0.6f * tight (x, y));
-                out.set (x, y, grey (0.0f), a);
+                const auto a = 1.0f - (1.0f - 0.55f * wide (x, y)) * (1.0f - 0.6f * tight (x, y));
+                // Shadow alpha in steps of 3/255: invisible, and it keeps the strip small.
+                out.set (x, y, grey (0.0f), std::floor (a * 85.0f + 0.5f) / 85.0f);
             }
     }
 
@@ -215,7 +216,7 @@ Canvas renderKnobFilmStrip()
     Canvas strip (side, side * frames);
     parallelFor (frames, [&] (int i) {
         const auto degrees = -135.0f + 270.0f * (float) i / 127.0f;
-        const auto frame = renderKnob (side, side, 150.0f, 150.0f, 92.0f, degrees * pi / 180.0f, 0.025f, 0.6f);
+        const auto frame = renderKnob (side, side, 150.0f, 150.0f, 92.0f, degrees * pi / 180.0f, 0.0f, 0.6f);
         for (int y = 0; y < side; ++y)
             std::copy_n (frame.at (0, y), side * 4, strip.at (0, y + i * side));
     });

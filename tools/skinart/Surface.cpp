@@ -44,6 +44,9 @@ Canvas shadeSurface (const Field& solid, const Field& height, const Finish& f, c
                 speck = hashUnit (x, y, f.seed + 4) * 2.0f - 1.0f;
             const auto texture = 1.0f + f.brushed * (brush - 0.5f) * 2.0f + f.mottle * (mottle - 0.5f) * 2.0f + f.speckle * speck;
             const auto fall = 1.0f + f.falloff * (0.5f - (0.55f * fx / (float) w + 0.45f * fy / (float) h));
+            // The brushing spreads the key light's reflection into a soft diagonal sheen.
+            const auto sheenPos = (fx / (float) w - 0.32f) + 0.35f * (fy / (float) h - 0.5f);
+            const auto sheen = f.sheen * std::exp (-sheenPos * sheenPos / 0.045f) * (0.75f + 0.5f * brush);
 
             auto m = f.material;
             m.albedo = f.base * (texture * fall);
@@ -59,6 +62,7 @@ Canvas shadeSurface (const Field& solid, const Field& height, const Finish& f, c
             }
             const auto n = normalAt (height, x, y);
             auto c = shade (m, n, viewAt (x, y, w, h));
+            c = c + grey (sheen * (1.0f - inkA) * std::max (0.0f, n.z * 2.0f - 1.0f));
             out.set (x, y, c, a);
         }
     });

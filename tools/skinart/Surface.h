@@ -11,10 +11,11 @@ Field bevelHeight (const Field& solid, float width, float depth);
 struct Finish
 {
     RGB base = rgb (0.155f, 0.163f, 0.178f);
-    float brushed = 0.035f;  // contrast of horizontal brushing streaks
+    float brushed = 0.05f;   // contrast of horizontal brushing streaks
     float speckle = 0.03f;   // contrast of the sparse bead-blast speckle
     float mottle = 0.03f;    // contrast of broad tonal variation
-    float falloff = 0.16f;   // light falling off from the upper left to the lower right
+    float falloff = 0.26f;   // light falling off from the upper left to the lower right
+    float sheen = 0.035f;    // soft reflection of the key light in the brushing
     uint32_t seed = 1;
     Material material = [] {
         Material m;
