@@ -80,12 +80,18 @@ void drawCornerScrews (juce::Graphics& g, juce::Rectangle<float> r)
 
 void drawImageInRect (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> r)
 {
+    const auto w = juce::roundToInt (r.getWidth());
+    const auto h = juce::roundToInt (r.getHeight());
+
+    // Editors narrower than their margins give panels a negative size: nothing to
+    // cover, and a size JUCE's drawImage asserts on.
+    if (w <= 0 || h <= 0)
+        return;
+
     // Images take the current colour's opacity, and the rim just left it at 60 %: the
     // plate must cover its shadow, so it is drawn opaque.
     g.setOpacity (1.0f);
-    g.drawImage (image,
-                 juce::roundToInt (r.getX()), juce::roundToInt (r.getY()),
-                 juce::roundToInt (r.getWidth()), juce::roundToInt (r.getHeight()),
+    g.drawImage (image, juce::roundToInt (r.getX()), juce::roundToInt (r.getY()), w, h,
                  0, 0, image.getWidth(), image.getHeight());
 }
 } // namespace
