@@ -485,6 +485,22 @@ RGB Studio::environment (V3 r, float roughness) const
     return out;
 }
 
+RGB Studio::chromeEnvironment (V3 r, float roughness) const
+{
+    const auto up = -r.y;
+    const auto w = 0.03f + roughness * 0.5f;
+    const auto sky = 0.36f + 0.46f * smoothstep (0.0f, 1.0f, up);
+    const auto ground = 0.17f + 0.13f * smoothstep (0.0f, 1.0f, -up);
+    auto v = lerp (ground, sky, smoothstep (-w, w, up - 0.02f));
+    v *= 1.0f - 0.85f * std::exp (-((up + 0.05f) * (up + 0.05f)) / (w * w));
+    // Straight back towards the camera the world is a dim, even grey.
+    v = lerp (v, 0.26f + 0.1f * up, smoothstep (0.75f, 0.98f, r.z));
+    RGB out = rgb (v * 0.97f, v, v * 1.04f);
+    const auto ck = r.dot (key);
+    const auto keyPatch = smoothstep (std::cos (0.30f + roughness * 0.9f), std::cos (0.12f * (1.0f - roughness)), ck);
+    return out + keyColour * (keyPatch * 1.6f);
+}
+
 RGB shade (const Material& m, V3 n, V3 view, float occlusion)
 {
     const auto& s = studio();
@@ -499,7 +515,7 @@ RGB shade (const Material& m, V3 n, V3 view, float occlusion)
 
     const auto nv = std::max (0.0f, n.dot (view));
     const auto r = n * (2.0f * nv) - view;
-    const auto env = s.environment (r, m.roughness);
+    const auto env = m.chromeWorld ? s.chromeEnvironment (r, m.roughness) : s.environment (r, m.roughness);
     const auto fresnel = m.metal ? 1.0f : m.f0 + (1.0f - m.f0) * std::pow (1.0f - nv, 5.0f);
     const auto tint = m.metal ? m.specular : grey (1.0f);
 

@@ -140,6 +140,8 @@ struct Studio
     float ambient = 0.16f;
 
     RGB environment (V3 r, float roughness) const;
+    // The classic chrome world: bright sky, a dark line at the horizon, a lit ground.
+    RGB chromeEnvironment (V3 r, float roughness) const;
 };
 
 const Studio& studio();
@@ -155,6 +157,7 @@ struct Material
     float roughness = 0.3f;
     bool metal = false;  // metals tint their reflections with `specular`
     float f0 = 0.04f;    // dielectric reflectance at normal incidence
+    bool chromeWorld = false; // reflect the chrome world instead of the dark studio
 };
 
 RGB shade (const Material& m, V3 normal, V3 view = { 0, 0, 1 }, float occlusion = 1.0f);

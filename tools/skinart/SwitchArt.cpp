@@ -21,6 +21,7 @@ Material chrome (float roughness = 0.12f)
     m.roughness = roughness;
     m.shininess = 90;
     m.specStrength = 0.9f;
+    m.chromeWorld = true;
     return m;
 }
 
