@@ -61,7 +61,14 @@ struct BlockPeaks
 
 enum class ClipKind { off, limit, softClip };
 
-// One channel through the whole chain with Power on. The loop is specialised on the
+// Samples are run in chunks, stage by stage. A stage that calls the maths library makes
+// one call per sample on values that do not depend on each other, and carries nothing
+// from sample to sample, so the processor can overlap the calls; the cheap recurrences
+// (filter, envelope, DC blocker, limiter, clip meter) run in loops without calls.
+// Every sample goes through exactly the operations of the plain per-sample chain.
+constexpr int chunkSize = 64;
+
+// One channel through the whole chain with Power on. The loops are specialised on the
 // block-constant switches so the per-sample path carries no branch on them.
 template <bool external, bool filtered, bool allButtonsIn, ClipKind clip>
 void runChain (ChannelCompressorState& state, float* samples, const float* sidechain, int numSamples,
@@ -78,110 +85,175 @@ void runChain (ChannelCompressorState& state, float* samples, const float* sidec
     const float clipDriveGain = state.clipDriveGain;
     const float ceiling = state.clipCeiling;
 
-    float envelopeDb = state.envelopeDb;
-    float dcX1 = state.dcX1;
-    float dcY1 = state.dcY1;
-    float clipPrev = state.clipPrev;
-    float clipMeter = state.clipMeter;
+    float xg[chunkSize], value[chunkSize], gain[chunkSize];
 
-    float inputPeak = peaks.inputMagnitude;
-    float outputPeak = peaks.outputMagnitude;
-    float reductionPeak = peaks.gainReductionDb;
-    float clipPeak = peaks.clipActivity;
-
-    for (int j = 0; j < numSamples; ++j)
+    for (int offset = 0; offset < numSamples; offset += chunkSize)
     {
-        const float raw = samples[j];
-        const float rawMagnitude = std::abs (raw);
-        inputPeak = rawMagnitude <= FLT_MAX && rawMagnitude > inputPeak ? rawMagnitude : inputPeak;
+        const int n = std::min (chunkSize, numSamples - offset);
+        float* x = samples + offset;
 
-        const float xg = chainSample (raw) * inputGain;
-
-        float detector = external ? chainSample (sidechain[j]) : xg;
-
-        if constexpr (filtered)
-            detector = state.scFilter.processSample (detector);
-
-        // Hard knee at the fixed threshold; quiet detector samples skip the logarithm.
-        float target = 0.0f;
-        const float detectorMagnitude = std::abs (detector) + levelOffset;
-
-        if (detectorMagnitude > belowThresholdMagnitude)
+        // Input gain; the input meter reads the raw samples.
         {
-            const float over = juce::Decibels::gainToDecibels (detectorMagnitude) - thresholdDb;
+            float peak = peaks.inputMagnitude;
 
-            if (over > 0.0f)
-                target = over * reductionPerDb;
+            for (int j = 0; j < n; ++j)
+            {
+                const float rawMagnitude = std::abs (x[j]);
+                peak = rawMagnitude <= FLT_MAX && rawMagnitude > peak ? rawMagnitude : peak;
+                xg[j] = chainSample (x[j]) * inputGain;
+            }
 
-            if constexpr (allButtonsIn)
-                if (target > 0.0f)
-                    target = target * (1.0f + 0.35f * std::tanh (0.08f * target));
+            peaks.inputMagnitude = peak;
         }
 
-        const float c = target > envelopeDb ? attackCoeff : releaseCoeff;
-        envelopeDb = target + c * (envelopeDb - target);
+        // Detector, through the sidechain high-pass.
+        for (int j = 0; j < n; ++j)
+        {
+            float d;
+
+            if constexpr (external)
+                d = chainSample (sidechain[offset + j]);
+            else
+                d = xg[j];
+
+            if constexpr (filtered)
+                d = state.scFilter.processSample (d);
+
+            value[j] = std::abs (d) + levelOffset;
+        }
+
+        // Hard knee at the fixed threshold; quiet detector samples skip the logarithm.
+        for (int j = 0; j < n; ++j)
+        {
+            const float magnitude = value[j];
+            float target = 0.0f;
+
+            if (magnitude > belowThresholdMagnitude)
+            {
+                const float over = juce::Decibels::gainToDecibels (magnitude) - thresholdDb;
+
+                if (over > 0.0f)
+                    target = over * reductionPerDb;
+            }
+
+            value[j] = target;
+        }
+
+        if constexpr (allButtonsIn)
+            for (int j = 0; j < n; ++j)
+                if (value[j] > 0.0f)
+                    value[j] = value[j] * (1.0f + 0.35f * std::tanh (0.08f * value[j]));
+
+        // Envelope of the gain reduction.
+        {
+            float envelopeDb = state.envelopeDb;
+            float peak = peaks.gainReductionDb;
+
+            for (int j = 0; j < n; ++j)
+            {
+                const float target = value[j];
+                const float c = target > envelopeDb ? attackCoeff : releaseCoeff;
+                envelopeDb = target + c * (envelopeDb - target);
+                value[j] = envelopeDb;
+                peak = envelopeDb > peak ? envelopeDb : peak;
+            }
+
+            state.envelopeDb = envelopeDb;
+            peaks.gainReductionDb = peak;
+        }
 
         // 10^0 is exactly 1: no gain reduction needs no power.
-        const float y = (envelopeDb > 0.0f ? gainOfDb (-envelopeDb) : 1.0f) * xg;
+        for (int j = 0; j < n; ++j)
+            gain[j] = value[j] > 0.0f ? gainOfDb (-value[j]) : 1.0f;
 
-        // Saturation grows with the gain reduction; its even term's offset goes to the DC blocker.
-        const float amount = juce::jlimit (0.0f, 1.0f,
-                                           juce::jlimit (0.0f, 100.0f, saturationSlope * envelopeDb + saturationBase) * 0.01f);
-        const float a = juce::jlimit (-2.5f, 2.5f, y);
-        const float a2 = a * a;
-        const float a3 = a2 * a;
-        const float saturated = y + 0.15f * amount * a2 - 0.08f * amount * a3;
-
-        const float blocked = saturated - dcX1 + dcCoeff * dcY1;
-        dcX1 = saturated;
-        dcY1 = blocked;
-
-        const float gained = blocked * outputGain;
-        float out = gained;
-
-        if constexpr (clip != ClipKind::off)
+        // Saturation growing with the gain reduction, the DC blocker that removes the
+        // offset of its even term, and the Output gain.
         {
-            const float drive = gained * clipDriveGain;
-            float clipped;
+            float dcX1 = state.dcX1;
+            float dcY1 = state.dcY1;
 
-            if constexpr (clip == ClipKind::limit)
+            for (int j = 0; j < n; ++j)
             {
-                clipped = juce::jlimit (-ceiling, ceiling, drive);
-                const float m = std::max (std::abs ((clipped + clipPrev) * 0.5f), std::abs (clipped));
+                const float y = gain[j] * xg[j];
+                const float amount = juce::jlimit (0.0f, 1.0f, juce::jlimit (0.0f, 100.0f, saturationSlope * value[j] + saturationBase) * 0.01f);
+                const float a = juce::jlimit (-2.5f, 2.5f, y);
+                const float a2 = a * a;
+                const float a3 = a2 * a;
+                const float saturated = y + 0.15f * amount * a2 - 0.08f * amount * a3;
 
-                if (m > ceiling)
-                    clipped = clipped * ceiling / m;
+                const float blocked = saturated - dcX1 + dcCoeff * dcY1;
+                dcX1 = saturated;
+                dcY1 = blocked;
+
+                xg[j] = blocked * outputGain;
+            }
+
+            state.dcX1 = dcX1;
+            state.dcY1 = dcY1;
+        }
+
+        // Clip stage; xg now holds its input.
+        float outputPeak = peaks.outputMagnitude;
+
+        if constexpr (clip == ClipKind::off)
+        {
+            for (int j = 0; j < n; ++j)
+            {
+                x[j] = xg[j];
+                const float m = std::abs (xg[j]);
+                outputPeak = m > outputPeak ? m : outputPeak;
+            }
+        }
+        else
+        {
+            float clipPrev = state.clipPrev;
+
+            if constexpr (clip == ClipKind::softClip)
+            {
+                for (int j = 0; j < n; ++j)
+                    gain[j] = std::tanh (xg[j] * clipDriveGain);
+
+                clipPrev = gain[n - 1];
             }
             else
             {
-                clipped = std::tanh (drive);
+                for (int j = 0; j < n; ++j)
+                {
+                    float c = juce::jlimit (-ceiling, ceiling, xg[j] * clipDriveGain);
+                    const float m = std::max (std::abs ((c + clipPrev) * 0.5f), std::abs (c));
+
+                    if (m > ceiling)
+                        c = c * ceiling / m;
+
+                    clipPrev = c;
+                    gain[j] = c;
+                }
             }
 
-            clipPrev = clipped;
-            out = clipped / clipDriveGain;
+            state.clipPrev = clipPrev;
 
-            const float activity = juce::jlimit (0.0f, 1.0f, (std::abs (gained) - std::abs (out)) * 2.5f);
-            clipMeter = activity > clipMeter ? activity : clipMeter * 0.995f;
+            float clipMeter = state.clipMeter;
+            float clipPeak = peaks.clipActivity;
+
+            for (int j = 0; j < n; ++j)
+            {
+                const float out = gain[j] / clipDriveGain;
+                x[j] = out;
+
+                const float activity = juce::jlimit (0.0f, 1.0f, (std::abs (xg[j]) - std::abs (out)) * 2.5f);
+                clipMeter = activity > clipMeter ? activity : clipMeter * 0.995f;
+
+                const float m = std::abs (out);
+                outputPeak = m > outputPeak ? m : outputPeak;
+                clipPeak = clipMeter > clipPeak ? clipMeter : clipPeak;
+            }
+
+            state.clipMeter = clipMeter;
+            peaks.clipActivity = clipPeak;
         }
 
-        samples[j] = out;
-
-        const float outMagnitude = std::abs (out);
-        outputPeak = outMagnitude > outputPeak ? outMagnitude : outputPeak;
-        reductionPeak = envelopeDb > reductionPeak ? envelopeDb : reductionPeak;
-        clipPeak = clipMeter > clipPeak ? clipMeter : clipPeak;
+        peaks.outputMagnitude = outputPeak;
     }
-
-    state.envelopeDb = envelopeDb;
-    state.dcX1 = dcX1;
-    state.dcY1 = dcY1;
-    state.clipPrev = clipPrev;
-    state.clipMeter = clipMeter;
-
-    peaks.inputMagnitude = inputPeak;
-    peaks.outputMagnitude = outputPeak;
-    peaks.gainReductionDb = reductionPeak;
-    peaks.clipActivity = clipPeak;
 }
 
 template <bool external, bool filtered, bool allButtonsIn>
