@@ -50,6 +50,57 @@ juce::Font TessivarLookAndFeel::getLabelFont (juce::Label&)
 }
 
 //==============================================================================
+const TessivarLookAndFeel::SpeckleLayer& TessivarLookAndFeel::getSpeckleLayer (int x, int y, float cx, float cy, float r)
+{
+    for (const auto& layer : speckleLayers)
+        if (layer.x == x && layer.y == y && layer.cx == cx && layer.cy == cy && layer.r == r)
+            return layer;
+
+    // A handful of knobs per editor; a host that keeps resizing must not grow this forever.
+    if (speckleLayers.size() >= 32)
+        speckleLayers.clear();
+
+    SpeckleLayer layer;
+    layer.x = x;
+    layer.y = y;
+    layer.cx = cx;
+    layer.cy = cy;
+    layer.r = r;
+
+    const auto n = (int) (r * r * 0.28f);
+
+    if (n > 0)
+    {
+        // Whole-pixel origin, so the layer lands on exactly the pixels the dots would.
+        layer.origin = { (int) std::floor (cx - 0.8f * r) - 1, (int) std::floor (cy - 0.8f * r) - 1 };
+        const auto size = (int) std::ceil (1.6f * r) + 3;
+        layer.image = juce::Image (juce::Image::ARGB, size, size, true);
+
+        juce::Graphics lg (layer.image);
+        lg.addTransform (juce::AffineTransform::translation ((float) -layer.origin.x, (float) -layer.origin.y));
+
+        juce::Path face;
+        face.addEllipse (cx - 0.8f * r, cy - 0.8f * r, 1.6f * r, 1.6f * r);
+        lg.reduceClipRegion (face);
+
+        const auto seed = (std::int32_t) ((std::uint32_t) x * 7919u + (std::uint32_t) y * 104729u);
+        juce::Random random ((juce::int64) seed);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto px = cx + (random.nextFloat() - 0.5f) * 1.6f * r;
+            const auto py = cy + (random.nextFloat() - 0.5f) * 1.6f * r;
+            const auto colour = random.nextBool() ? SkinColours::white : SkinColours::black;
+            lg.setColour (withAlphaByte (colour, 0x0B));
+            lg.fillRect (juce::Rectangle<float> (px, py, 1.0f, 1.0f));
+        }
+    }
+
+    speckleLayers.push_back (std::move (layer));
+    return speckleLayers.back();
+}
+
+//==============================================================================
 void TessivarLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
                                             float sliderPos, float rotaryStartAngle, float rotaryEndAngle,
                                             juce::Slider& slider)
@@ -86,25 +137,10 @@ void TessivarLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int
 
         // A faint speckle over the face breaks up the photograph's smoothness; seeded from
         // the drawing position so a knob repaints identically.
-        g.saveState();
-        juce::Path face;
-        face.addEllipse (cx - 0.8f * r, cy - 0.8f * r, 1.6f * r, 1.6f * r);
-        g.reduceClipRegion (face);
+        const auto& layer = getSpeckleLayer (x, y, cx, cy, r);
 
-        const auto n = (int) (r * r * 0.28f);
-        const auto seed = (std::int32_t) ((std::uint32_t) x * 7919u + (std::uint32_t) y * 104729u);
-        juce::Random random ((juce::int64) seed);
-
-        for (int i = 0; i < n; ++i)
-        {
-            const auto px = cx + (random.nextFloat() - 0.5f) * 1.6f * r;
-            const auto py = cy + (random.nextFloat() - 0.5f) * 1.6f * r;
-            const auto colour = random.nextBool() ? SkinColours::white : SkinColours::black;
-            g.setColour (withAlphaByte (colour, 0x0B));
-            g.fillRect (juce::Rectangle<float> (px, py, 1.0f, 1.0f));
-        }
-
-        g.restoreState();
+        if (layer.image.isValid())
+            g.drawImageAt (layer.image, layer.origin.x, layer.origin.y);
     }
     else
     {

@@ -2,6 +2,8 @@
 
 #include <JuceHeader.h>
 
+#include <vector>
+
 #include "SkinColours.h"
 
 // The editor's look-and-feel: film-strip knobs, engraved upper-case labels, and the
@@ -33,5 +35,20 @@ public:
     static void drawGrainBackground (juce::Graphics& g, juce::Rectangle<float> bounds);
 
 private:
+    // The speckle depends only on where and how large a knob is drawn, never on its
+    // value, so each knob's dots are painted once into a layer that later repaints
+    // composite in one pass instead of one clipped fill per dot.
+    struct SpeckleLayer
+    {
+        int x = 0, y = 0;
+        float cx = 0.0f, cy = 0.0f, r = 0.0f;
+        juce::Point<int> origin;
+        juce::Image image;
+    };
+
+    const SpeckleLayer& getSpeckleLayer (int x, int y, float cx, float cy, float r);
+
+    std::vector<SpeckleLayer> speckleLayers;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessivarLookAndFeel)
 };
