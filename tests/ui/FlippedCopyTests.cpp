@@ -19,8 +19,10 @@ int pixelsOffByRows (const juce::Image& source, const juce::Image& flipped, int 
     const int w = source.getWidth(), h = source.getHeight();
     int wrong = 0;
 
+    // The outermost pixels depend on how the renderer rounds the image's edges; the
+    // interior shows whether each pixel is taken from the right place.
     for (int y = 2; y < h - 2; ++y)
-        for (int x = 0; x < w; ++x)
+        for (int x = 2; x < w - 2; ++x)
             wrong += flipped.getPixelAt (x, h - 1 - y) != source.getPixelAt (x, y + rowShift);
 
     return wrong;
