@@ -12,11 +12,6 @@
 
 namespace art
 {
-RGB hex (uint32_t v)
-{
-    return { (float) ((v >> 16) & 0xff) / 255.0f, (float) ((v >> 8) & 0xff) / 255.0f, (float) (v & 0xff) / 255.0f };
-}
-
 //==============================================================================
 uint32_t hash32 (uint32_t x)
 {
@@ -119,14 +114,6 @@ Field shifted (const Field& src, float dx, float dy)
     for (int y = 0; y < src.h; ++y)
         for (int x = 0; x < src.w; ++x)
             out (x, y) = src.sample ((float) x + 0.5f - dx, (float) y + 0.5f - dy);
-    return out;
-}
-
-Field minField (const Field& a, const Field& b)
-{
-    Field out (a.w, a.h);
-    for (size_t i = 0; i < a.d.size(); ++i)
-        out.d[i] = std::min (a.d[i], b.d[i]);
     return out;
 }
 
@@ -422,18 +409,6 @@ Canvas Canvas::resampled (int nw, int nh) const
                     o[c] += tmp.at (x, s)[c] * k;
         }
     return out;
-}
-
-void Canvas::multiplyAlpha (const Field& mask)
-{
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            auto* p = at (x, y);
-            const auto m = clamp01 (mask (x, y));
-            for (int c = 0; c < 4; ++c)
-                p[c] *= m;
-        }
 }
 
 void Canvas::flatten (RGB ground)

@@ -50,7 +50,6 @@ struct RGB
 inline RGB rgb (float r, float g, float b) { return { r, g, b }; }
 inline RGB grey (float v) { return { v, v, v }; }
 inline RGB mix (RGB a, RGB b, float t) { return a + (b - a) * t; }
-RGB hex (uint32_t rgb24);
 
 //==============================================================================
 // Seeded noise.
@@ -79,13 +78,10 @@ struct Field
         return (*this) (x, y);
     }
     float sample (float x, float y) const; // bilinear, pixel centres at integer + 0.5
-
-    void apply (const std::function<float (float)>& f) { for (auto& v : d) v = f (v); }
 };
 
 Field blurred (const Field& src, float sigma);
 Field shifted (const Field& src, float dx, float dy);
-Field minField (const Field& a, const Field& b);
 Field maxField (const Field& a, const Field& b);
 // Distance in pixels from each pixel with mask >= 0.5 to the nearest pixel below 0.5
 // (0 outside), refined by the mask's coverage so anti-aliased edges stay smooth.
@@ -124,7 +120,6 @@ struct Canvas
     Canvas cropped (int x, int y, int cw, int ch) const;
     Canvas downsampled (int factor) const;            // box filter
     Canvas resampled (int nw, int nh) const;          // area average
-    void multiplyAlpha (const Field& mask);
     void flatten (RGB ground);                        // composite onto an opaque ground
 };
 

@@ -50,7 +50,7 @@ Canvas renderNamePlate (int w, int h, float plateW, float plateH)
 
     Finish finish;
     finish.base = rgb (0.078f, 0.081f, 0.088f);
-    finish.brushed = 0.10f;
+    finish.brushed = 0.07f;
     finish.speckle = 0.0f;
     finish.mottle = 0.05f;
     finish.falloff = 0.25f;
@@ -104,15 +104,10 @@ Canvas renderLogoSource()
 //==============================================================================
 namespace
 {
-struct MonogramMasks
-{
-    Field back, front;     // the letter beneath and the letter on top, each already cut
-    Field frontForShadow;  // shapes that cast a shadow on the letter beneath
-};
-
-// The two letters, B and S, interlaced: the S lies over the B's upper bowl and under
-// its lower one. Each letter is cut a little around the one crossing over it.
-void monogramMasks (int w, int h, float scale, Field& b, Field& s, Field& bOver, Field& sOver)
+// The two letters, B and S, interlaced: where they cross, one passes over the other,
+// and the letter beneath is cut a little around it. b and s are the visible letters,
+// bOver and sOver the parts of each that lie over the other (they cast shadows).
+void monogramMasks (int w, int h, Field& b, Field& s, Field& bOver, Field& sOver)
 {
     auto font = serifBold (100.0f);
     auto pb = textPath (font, "B");
@@ -127,7 +122,6 @@ void monogramMasks (int w, int h, float scale, Field& b, Field& s, Field& bOver,
     const auto fit = both.getTransformToScaleToFit (area, true);
     pb.applyTransform (fit);
     ps.applyTransform (fit);
-    juce::ignoreUnused (scale);
 
     const auto mb = maskFromPath (pb, w, h), ms = maskFromPath (ps, w, h);
     const auto sdb = signedDistance (mb), sds = signedDistance (ms);
@@ -207,12 +201,12 @@ Canvas renderMonogramGold()
 {
     const int w = 1010, h = 911;
     Field b, s, bOver, sOver;
-    monogramMasks (w, h, 1.0f, b, s, bOver, sOver);
+    monogramMasks (w, h, b, s, bOver, sOver);
 
     GoldStyle gold;
     gold.bevel = 22.0f;
     gold.relief = 26.0f;
-    gold.texture = 0.12f;
+    gold.texture = 0.09f;
     gold.textureScale = 0.45f;
     gold.seed = 8;
     auto layerB = shadeGold (b, gold);
@@ -235,7 +229,7 @@ Canvas renderMonogramSilver()
 {
     const int w = 878, h = 750;
     Field b, s, bOver, sOver;
-    monogramMasks (w, h, 1.0f, b, s, bOver, sOver);
+    monogramMasks (w, h, b, s, bOver, sOver);
 
     GoldStyle silver;
     silver.tint = rgb (0.93f, 0.94f, 0.96f);

@@ -118,7 +118,7 @@ RGB shadeKnobSample (const KnobGeometry& g, float x, float y, KnobZone zone, flo
             const auto hv = (s.key + V3 { 0, 0, 1 }).normalised();
             const auto tx = std::cos (theta), ty = std::sin (theta);
             const auto a = tx * hv.x + ty * hv.y;
-            const auto aniso = std::pow (std::max (0.0f, 1.0f - a * a), 40.0f);
+            const auto aniso = std::pow (std::max (0.0f, 1.0f - a * a), 24.0f);
             c = c + grey (0.30f * aniso * (1.0f + 8.0f * g.ringAmount * (rings - 0.5f)));
             return grey (c.luma());
         }
@@ -169,7 +169,7 @@ Canvas renderKnob (int width, int height, float cx, float cy, float radius, floa
         juce::Path disc;
         disc.addEllipse (cx - radius, cy - radius, radius * 2, radius * 2);
         const auto base = maskFromPath (disc, width, height);
-        const auto wide = blurred (shifted (base, radius * 0.07f, radius * 0.11f), radius * 0.11f);
+        const auto wide = blurred (shifted (base, radius * 0.06f, radius * 0.095f), radius * 0.085f);
         const auto tight = blurred (shifted (base, radius * 0.015f, radius * 0.03f), radius * 0.035f);
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)

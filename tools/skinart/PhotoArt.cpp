@@ -196,10 +196,8 @@ struct Pyramid
         const int l0 = (int) level;
         const auto t = level - (float) l0;
         float a[4], b[4];
-        const auto s0 = 1.0f / (float) (1 << l0), s1 = s0 * 0.5f;
         sampleCanvas (levels[(size_t) l0], u * (float) levels[(size_t) l0].w, v * (float) levels[(size_t) l0].h, a);
         sampleCanvas (levels[(size_t) l0 + 1], u * (float) levels[(size_t) l0 + 1].w, v * (float) levels[(size_t) l0 + 1].h, b);
-        juce::ignoreUnused (s0, s1);
         for (int k = 0; k < 4; ++k)
             out[k] = a[k] + (b[k] - a[k]) * t;
     }
