@@ -61,46 +61,69 @@ struct BlockPeaks
 
 enum class ClipKind { off, limit, softClip };
 
+// One main channel handed to the chain.
+struct ChannelRun
+{
+    ChannelCompressorState* state;
+    float* samples;
+    const float* sidechain; // null unless the detector listens to the sidechain
+};
+
 // Samples are run in chunks, stage by stage. A stage that calls the maths library makes
-// one call per sample on values that do not depend on each other, and carries nothing
+// one call per sample on values that do not depend on each other and carries nothing
 // from sample to sample, so the processor can overlap the calls; the cheap recurrences
-// (filter, envelope, DC blocker, limiter, clip meter) run in loops without calls.
-// Every sample goes through exactly the operations of the plain per-sample chain.
+// (filter, envelope, DC blocker, limiter, clip meter) run in loops without calls, two
+// channels side by side where there are two, so their latencies overlap as well. Every
+// sample goes through exactly the operations of the plain per-sample chain.
 constexpr int chunkSize = 64;
 
-// One channel through the whole chain with Power on. The loops are specialised on the
-// block-constant switches so the per-sample path carries no branch on them.
-template <bool external, bool filtered, bool allButtonsIn, ClipKind clip>
-void runChain (ChannelCompressorState& state, float* samples, const float* sidechain, int numSamples,
-               BlockPeaks& peaks) noexcept
+// Up to two channels through the whole chain with Power on. The loops are specialised on
+// the block-constant switches so the per-sample path carries no branch on them.
+template <int numChannels, bool external, bool filtered, bool allButtonsIn, ClipKind clip>
+void runChain (const ChannelRun* runs, int numSamples, BlockPeaks& peaks) noexcept
 {
-    const float inputGain = state.inputGain;
-    const float outputGain = state.outputGain;
-    const float attackCoeff = state.attackCoeff;
-    const float releaseCoeff = state.releaseCoeff;
-    const float reductionPerDb = 1.0f - 1.0f / state.ratio;
+    constexpr int nc = numChannels;
     const float saturationSlope = allButtonsIn ? 1.4f : 0.6f;
-    const float saturationBase = state.saturationBase;
-    const float dcCoeff = state.dcCoeff;
-    const float clipDriveGain = state.clipDriveGain;
-    const float ceiling = state.clipCeiling;
 
-    float xg[chunkSize], value[chunkSize], gain[chunkSize];
+    ChannelCompressorState* st[nc];
+    float inputGain[nc], outputGain[nc], attackCoeff[nc], releaseCoeff[nc], reductionPerDb[nc], saturationBase[nc],
+        dcCoeff[nc], clipDriveGain[nc], ceiling[nc];
+
+    for (int c = 0; c < nc; ++c)
+    {
+        auto& s = *runs[c].state;
+        st[c] = &s;
+        inputGain[c] = s.inputGain;
+        outputGain[c] = s.outputGain;
+        attackCoeff[c] = s.attackCoeff;
+        releaseCoeff[c] = s.releaseCoeff;
+        reductionPerDb[c] = 1.0f - 1.0f / s.ratio;
+        saturationBase[c] = s.saturationBase;
+        dcCoeff[c] = s.dcCoeff;
+        clipDriveGain[c] = s.clipDriveGain;
+        ceiling[c] = s.clipCeiling;
+    }
+
+    float xg[nc][chunkSize], value[nc][chunkSize], gain[nc][chunkSize];
 
     for (int offset = 0; offset < numSamples; offset += chunkSize)
     {
         const int n = std::min (chunkSize, numSamples - offset);
-        float* x = samples + offset;
 
         // Input gain; the input meter reads the raw samples.
         {
             float peak = peaks.inputMagnitude;
 
-            for (int j = 0; j < n; ++j)
+            for (int c = 0; c < nc; ++c)
             {
-                const float rawMagnitude = std::abs (x[j]);
-                peak = rawMagnitude <= FLT_MAX && rawMagnitude > peak ? rawMagnitude : peak;
-                xg[j] = chainSample (x[j]) * inputGain;
+                const float* x = runs[c].samples + offset;
+
+                for (int j = 0; j < n; ++j)
+                {
+                    const float rawMagnitude = std::abs (x[j]);
+                    peak = rawMagnitude <= FLT_MAX && rawMagnitude > peak ? rawMagnitude : peak;
+                    xg[c][j] = chainSample (x[j]) * inputGain[c];
+                }
             }
 
             peaks.inputMagnitude = peak;
@@ -109,87 +132,113 @@ void runChain (ChannelCompressorState& state, float* samples, const float* sidec
         // Detector, through the sidechain high-pass.
         for (int j = 0; j < n; ++j)
         {
-            float d;
+            for (int c = 0; c < nc; ++c)
+            {
+                float d;
 
-            if constexpr (external)
-                d = chainSample (sidechain[offset + j]);
-            else
-                d = xg[j];
+                if constexpr (external)
+                    d = chainSample (runs[c].sidechain[offset + j]);
+                else
+                    d = xg[c][j];
 
-            if constexpr (filtered)
-                d = state.scFilter.processSample (d);
+                if constexpr (filtered)
+                    d = st[c]->scFilter.processSample (d);
 
-            value[j] = std::abs (d) + levelOffset;
+                value[c][j] = std::abs (d) + levelOffset;
+            }
         }
 
         // Hard knee at the fixed threshold; quiet detector samples skip the logarithm.
-        for (int j = 0; j < n; ++j)
+        for (int c = 0; c < nc; ++c)
         {
-            const float magnitude = value[j];
-            float target = 0.0f;
-
-            if (magnitude > belowThresholdMagnitude)
+            for (int j = 0; j < n; ++j)
             {
-                const float over = juce::Decibels::gainToDecibels (magnitude) - thresholdDb;
+                const float magnitude = value[c][j];
+                float target = 0.0f;
 
-                if (over > 0.0f)
-                    target = over * reductionPerDb;
+                if (magnitude > belowThresholdMagnitude)
+                {
+                    const float over = juce::Decibels::gainToDecibels (magnitude) - thresholdDb;
+
+                    if (over > 0.0f)
+                        target = over * reductionPerDb[c];
+                }
+
+                value[c][j] = target;
             }
 
-            value[j] = target;
+            if constexpr (allButtonsIn)
+                for (int j = 0; j < n; ++j)
+                    if (value[c][j] > 0.0f)
+                        value[c][j] = value[c][j] * (1.0f + 0.35f * std::tanh (0.08f * value[c][j]));
         }
-
-        if constexpr (allButtonsIn)
-            for (int j = 0; j < n; ++j)
-                if (value[j] > 0.0f)
-                    value[j] = value[j] * (1.0f + 0.35f * std::tanh (0.08f * value[j]));
 
         // Envelope of the gain reduction.
         {
-            float envelopeDb = state.envelopeDb;
+            float envelopeDb[nc];
             float peak = peaks.gainReductionDb;
+
+            for (int c = 0; c < nc; ++c)
+                envelopeDb[c] = st[c]->envelopeDb;
 
             for (int j = 0; j < n; ++j)
             {
-                const float target = value[j];
-                const float c = target > envelopeDb ? attackCoeff : releaseCoeff;
-                envelopeDb = target + c * (envelopeDb - target);
-                value[j] = envelopeDb;
-                peak = envelopeDb > peak ? envelopeDb : peak;
+                for (int c = 0; c < nc; ++c)
+                {
+                    const float target = value[c][j];
+                    const float k = target > envelopeDb[c] ? attackCoeff[c] : releaseCoeff[c];
+                    envelopeDb[c] = target + k * (envelopeDb[c] - target);
+                    value[c][j] = envelopeDb[c];
+                    peak = envelopeDb[c] > peak ? envelopeDb[c] : peak;
+                }
             }
 
-            state.envelopeDb = envelopeDb;
+            for (int c = 0; c < nc; ++c)
+                st[c]->envelopeDb = envelopeDb[c];
+
             peaks.gainReductionDb = peak;
         }
 
         // 10^0 is exactly 1: no gain reduction needs no power.
-        for (int j = 0; j < n; ++j)
-            gain[j] = value[j] > 0.0f ? gainOfDb (-value[j]) : 1.0f;
+        for (int c = 0; c < nc; ++c)
+            for (int j = 0; j < n; ++j)
+                gain[c][j] = value[c][j] > 0.0f ? gainOfDb (-value[c][j]) : 1.0f;
 
         // Saturation growing with the gain reduction, the DC blocker that removes the
         // offset of its even term, and the Output gain.
         {
-            float dcX1 = state.dcX1;
-            float dcY1 = state.dcY1;
+            float dcX1[nc], dcY1[nc];
+
+            for (int c = 0; c < nc; ++c)
+            {
+                dcX1[c] = st[c]->dcX1;
+                dcY1[c] = st[c]->dcY1;
+            }
 
             for (int j = 0; j < n; ++j)
             {
-                const float y = gain[j] * xg[j];
-                const float amount = juce::jlimit (0.0f, 1.0f, juce::jlimit (0.0f, 100.0f, saturationSlope * value[j] + saturationBase) * 0.01f);
-                const float a = juce::jlimit (-2.5f, 2.5f, y);
-                const float a2 = a * a;
-                const float a3 = a2 * a;
-                const float saturated = y + 0.15f * amount * a2 - 0.08f * amount * a3;
+                for (int c = 0; c < nc; ++c)
+                {
+                    const float y = gain[c][j] * xg[c][j];
+                    const float amount = juce::jlimit (0.0f, 1.0f, juce::jlimit (0.0f, 100.0f, saturationSlope * value[c][j] + saturationBase[c]) * 0.01f);
+                    const float a = juce::jlimit (-2.5f, 2.5f, y);
+                    const float a2 = a * a;
+                    const float a3 = a2 * a;
+                    const float saturated = y + 0.15f * amount * a2 - 0.08f * amount * a3;
 
-                const float blocked = saturated - dcX1 + dcCoeff * dcY1;
-                dcX1 = saturated;
-                dcY1 = blocked;
+                    const float blocked = saturated - dcX1[c] + dcCoeff[c] * dcY1[c];
+                    dcX1[c] = saturated;
+                    dcY1[c] = blocked;
 
-                xg[j] = blocked * outputGain;
+                    xg[c][j] = blocked * outputGain[c];
+                }
             }
 
-            state.dcX1 = dcX1;
-            state.dcY1 = dcY1;
+            for (int c = 0; c < nc; ++c)
+            {
+                st[c]->dcX1 = dcX1[c];
+                st[c]->dcY1 = dcY1[c];
+            }
         }
 
         // Clip stage; xg now holds its input.
@@ -197,58 +246,81 @@ void runChain (ChannelCompressorState& state, float* samples, const float* sidec
 
         if constexpr (clip == ClipKind::off)
         {
-            for (int j = 0; j < n; ++j)
+            for (int c = 0; c < nc; ++c)
             {
-                x[j] = xg[j];
-                const float m = std::abs (xg[j]);
-                outputPeak = m > outputPeak ? m : outputPeak;
+                float* x = runs[c].samples + offset;
+
+                for (int j = 0; j < n; ++j)
+                {
+                    x[j] = xg[c][j];
+                    const float m = std::abs (xg[c][j]);
+                    outputPeak = m > outputPeak ? m : outputPeak;
+                }
             }
         }
         else
         {
-            float clipPrev = state.clipPrev;
-
             if constexpr (clip == ClipKind::softClip)
             {
-                for (int j = 0; j < n; ++j)
-                    gain[j] = std::tanh (xg[j] * clipDriveGain);
+                for (int c = 0; c < nc; ++c)
+                {
+                    for (int j = 0; j < n; ++j)
+                        gain[c][j] = std::tanh (xg[c][j] * clipDriveGain[c]);
 
-                clipPrev = gain[n - 1];
+                    st[c]->clipPrev = gain[c][n - 1];
+                }
             }
             else
             {
+                float clipPrev[nc];
+
+                for (int c = 0; c < nc; ++c)
+                    clipPrev[c] = st[c]->clipPrev;
+
                 for (int j = 0; j < n; ++j)
                 {
-                    float c = juce::jlimit (-ceiling, ceiling, xg[j] * clipDriveGain);
-                    const float m = std::max (std::abs ((c + clipPrev) * 0.5f), std::abs (c));
+                    for (int c = 0; c < nc; ++c)
+                    {
+                        float v = juce::jlimit (-ceiling[c], ceiling[c], xg[c][j] * clipDriveGain[c]);
+                        const float m = std::max (std::abs ((v + clipPrev[c]) * 0.5f), std::abs (v));
 
-                    if (m > ceiling)
-                        c = c * ceiling / m;
+                        if (m > ceiling[c])
+                            v = v * ceiling[c] / m;
 
-                    clipPrev = c;
-                    gain[j] = c;
+                        clipPrev[c] = v;
+                        gain[c][j] = v;
+                    }
                 }
+
+                for (int c = 0; c < nc; ++c)
+                    st[c]->clipPrev = clipPrev[c];
             }
 
-            state.clipPrev = clipPrev;
-
-            float clipMeter = state.clipMeter;
+            float clipMeter[nc];
             float clipPeak = peaks.clipActivity;
+
+            for (int c = 0; c < nc; ++c)
+                clipMeter[c] = st[c]->clipMeter;
 
             for (int j = 0; j < n; ++j)
             {
-                const float out = gain[j] / clipDriveGain;
-                x[j] = out;
+                for (int c = 0; c < nc; ++c)
+                {
+                    const float out = gain[c][j] / clipDriveGain[c];
+                    runs[c].samples[offset + j] = out;
 
-                const float activity = juce::jlimit (0.0f, 1.0f, (std::abs (xg[j]) - std::abs (out)) * 2.5f);
-                clipMeter = activity > clipMeter ? activity : clipMeter * 0.995f;
+                    const float activity = juce::jlimit (0.0f, 1.0f, (std::abs (xg[c][j]) - std::abs (out)) * 2.5f);
+                    clipMeter[c] = activity > clipMeter[c] ? activity : clipMeter[c] * 0.995f;
 
-                const float m = std::abs (out);
-                outputPeak = m > outputPeak ? m : outputPeak;
-                clipPeak = clipMeter > clipPeak ? clipMeter : clipPeak;
+                    const float m = std::abs (out);
+                    outputPeak = m > outputPeak ? m : outputPeak;
+                    clipPeak = clipMeter[c] > clipPeak ? clipMeter[c] : clipPeak;
+                }
             }
 
-            state.clipMeter = clipMeter;
+            for (int c = 0; c < nc; ++c)
+                st[c]->clipMeter = clipMeter[c];
+
             peaks.clipActivity = clipPeak;
         }
 
@@ -256,38 +328,57 @@ void runChain (ChannelCompressorState& state, float* samples, const float* sidec
     }
 }
 
-template <bool external, bool filtered, bool allButtonsIn>
-void runChainWithClip (ChannelCompressorState& state, float* samples, const float* sidechain, int numSamples,
-                       BlockPeaks& peaks) noexcept
+template <int numChannels, bool external, bool filtered, bool allButtonsIn>
+void runChainWithClip (const ChannelRun* runs, int numSamples, BlockPeaks& peaks) noexcept
 {
-    if (! state.clipEnabled)
-        runChain<external, filtered, allButtonsIn, ClipKind::off> (state, samples, sidechain, numSamples, peaks);
-    else if (state.limitOn)
-        runChain<external, filtered, allButtonsIn, ClipKind::limit> (state, samples, sidechain, numSamples, peaks);
+    const auto& s = *runs[0].state;
+
+    if (! s.clipEnabled)
+        runChain<numChannels, external, filtered, allButtonsIn, ClipKind::off> (runs, numSamples, peaks);
+    else if (s.limitOn)
+        runChain<numChannels, external, filtered, allButtonsIn, ClipKind::limit> (runs, numSamples, peaks);
     else
-        runChain<external, filtered, allButtonsIn, ClipKind::softClip> (state, samples, sidechain, numSamples, peaks);
+        runChain<numChannels, external, filtered, allButtonsIn, ClipKind::softClip> (runs, numSamples, peaks);
 }
 
-template <bool external>
-void runChainForMode (ChannelCompressorState& state, float* samples, const float* sidechain, int numSamples,
-                      BlockPeaks& peaks) noexcept
+template <int numChannels, bool external>
+void runChainForMode (const ChannelRun* runs, int numSamples, BlockPeaks& peaks) noexcept
 {
-    const bool allButtonsIn = state.ratioMode == 5;
+    const auto& s = *runs[0].state;
+    const bool allButtonsIn = s.ratioMode == 5;
 
-    if (state.filterBypassed)
+    if (s.filterBypassed)
     {
         if (allButtonsIn)
-            runChainWithClip<external, false, true> (state, samples, sidechain, numSamples, peaks);
+            runChainWithClip<numChannels, external, false, true> (runs, numSamples, peaks);
         else
-            runChainWithClip<external, false, false> (state, samples, sidechain, numSamples, peaks);
+            runChainWithClip<numChannels, external, false, false> (runs, numSamples, peaks);
     }
     else
     {
         if (allButtonsIn)
-            runChainWithClip<external, true, true> (state, samples, sidechain, numSamples, peaks);
+            runChainWithClip<numChannels, external, true, true> (runs, numSamples, peaks);
         else
-            runChainWithClip<external, true, false> (state, samples, sidechain, numSamples, peaks);
+            runChainWithClip<numChannels, external, true, false> (runs, numSamples, peaks);
     }
+}
+
+template <int numChannels>
+void runChannels (const ChannelRun* runs, int numSamples, BlockPeaks& peaks) noexcept
+{
+    if (runs[0].sidechain != nullptr)
+        runChainForMode<numChannels, true> (runs, numSamples, peaks);
+    else
+        runChainForMode<numChannels, false> (runs, numSamples, peaks);
+}
+
+// Two channels share one specialised run when every switch it is specialised on agrees.
+bool canRunTogether (const ChannelRun& a, const ChannelRun& b) noexcept
+{
+    const auto& s = *a.state;
+    const auto& t = *b.state;
+    return s.filterBypassed == t.filterBypassed && s.ratioMode == t.ratioMode && s.clipEnabled == t.clipEnabled
+           && s.limitOn == t.limitOn && (a.sidechain == nullptr) == (b.sidechain == nullptr);
 }
 } // namespace
 
@@ -407,6 +498,26 @@ void TessivarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
 
     BlockPeaks peaks;
 
+    // The channels that go through the chain this block; the accepted layouts have at
+    // most two main channels, any others run on their own.
+    ChannelRun pending[2] {};
+    int numPending = 0;
+
+    const auto flush = [&]
+    {
+        if (numPending == 2 && canRunTogether (pending[0], pending[1]))
+        {
+            runChannels<2> (pending, numSamples, peaks);
+        }
+        else
+        {
+            for (int p = 0; p < numPending; ++p)
+                runChannels<1> (pending + p, numSamples, peaks);
+        }
+
+        numPending = 0;
+    };
+
     for (int i = 0; i < numMain; ++i)
     {
         float* samples = buffer.getWritePointer (mainFirst + i);
@@ -471,16 +582,15 @@ void TessivarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juc
         if (state.filterDirty)
             state.updateSidechainFilter();
 
-        if (useExternal)
-        {
-            const float* sidechain = buffer.getReadPointer (scFirst + std::min (i, numSidechain - 1));
-            runChainForMode<true> (state, samples, sidechain, numSamples, peaks);
-        }
-        else
-        {
-            runChainForMode<false> (state, samples, nullptr, numSamples, peaks);
-        }
+        const float* sidechain = useExternal ? buffer.getReadPointer (scFirst + std::min (i, numSidechain - 1)) : nullptr;
+
+        if (numPending == 2)
+            flush();
+
+        pending[numPending++] = { &state, samples, sidechain };
     }
+
+    flush();
 
     // A block's peak level is the level of its largest magnitude.
     inputLevelDb.store (levelDbOfMagnitude (peaks.inputMagnitude));

@@ -206,7 +206,18 @@ struct Scenario
     Signal sidechain; // null: no sidechain bus
     bool monoSidechain;
     std::vector<std::vector<Setting>> settingsPerPhase; // applied before each phase of blocks
+    int mainChannels = 2;
+    void (*afterPrepare) (TessivarAudioProcessor&) = nullptr;
 };
+
+// Channel 1 keeps a cutoff a hair above 20.01 Hz (within the change tolerance of the
+// parameter's 20.01), so its filter runs while channel 0's is bypassed.
+void divergeFilters (TessivarAudioProcessor& p)
+{
+    p.scCutoffParam->store (20.01f);
+    p.channelStates[1].scCutoffHz = std::nextafter (20.01f, 100.0f);
+    p.channelStates[1].filterDirty = true;
+}
 
 constexpr double twoPi = juce::MathConstants<double>::twoPi;
 
@@ -280,6 +291,12 @@ Scenario scenarios[] = {
       withGarbage, withGarbage, false,
       { { { "externalSc", 1.0f }, { "scCutoff", 80.0f } }, { { "externalSc", 0.0f }, { "input", 30.0f } }, { { "power", 0.0f } } } },
     { "release into silence", quietThenSilent, nullptr, false, { { { "input", 50.0f }, { "release", 50.0f } } } },
+    { "mono main bus, soft clip, external mono sidechain through the filter",
+      music, noise, true,
+      { { { "limit", 0.0f }, { "input", 6.0f } }, { { "externalSc", 1.0f }, { "scCutoff", 90.0f } }, { { "ratio", 5.0f } } },
+      1 },
+    { "mono main bus, limiter", music, nullptr, false, { { { "input", 18.0f } }, { { "ratio", 0.0f } } }, 1 },
+    { "channels whose filters disagree", music, nullptr, false, { { { "input", 10.0f } } }, 2, divergeFilters },
 };
 
 void PrintTo (const Scenario& s, std::ostream* os) { *os << s.label; }
@@ -288,23 +305,37 @@ class ReferenceChain : public ::testing::TestWithParam<Scenario>
 {
 };
 
-void prepare (TessivarAudioProcessor& p, const Scenario& sc)
+void configure (TessivarAudioProcessor& p, const Scenario& sc)
 {
+    auto layout = p.getBusesLayout();
+
+    if (sc.mainChannels == 1)
+    {
+        layout.inputBuses.getReference (0) = juce::AudioChannelSet::mono();
+        layout.outputBuses.getReference (0) = juce::AudioChannelSet::mono();
+    }
+
     if (sc.sidechain)
-        enableSidechain (p, sc.monoSidechain ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo());
+        layout.inputBuses.getReference (1) = sc.monoSidechain ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+
+    ASSERT_TRUE (p.setBusesLayout (layout));
 
     p.prepareToPlay (48000.0, 512);
+
+    if (sc.afterPrepare != nullptr)
+        sc.afterPrepare (p);
 }
 
 TEST_P (ReferenceChain, OptimisedBlockMatchesPlainChainBitForBit)
 {
     const auto& sc = GetParam();
     TessivarAudioProcessor engine, reference;
-    prepare (engine, sc);
-    prepare (reference, sc);
+    configure (engine, sc);
+    configure (reference, sc);
 
     const int numSidechain = sc.sidechain ? (sc.monoSidechain ? 1 : 2) : 0;
-    const int channels = 2 + numSidechain;
+    const int numMain = sc.mainChannels;
+    const int channels = numMain + numSidechain;
     juce::Random random (1234), scRandom (99);
     juce::MidiBuffer midi;
     const int blockSizes[] = { 512, 333, 1, 0, 64, 1024, 7 };
@@ -325,18 +356,18 @@ TEST_P (ReferenceChain, OptimisedBlockMatchesPlainChainBitForBit)
 
             for (int j = 0; j < size; ++j)
             {
-                for (int c = 0; c < 2; ++c)
+                for (int c = 0; c < numMain; ++c)
                     input.setSample (c, j, sc.main (c, n + j, random));
 
                 for (int c = 0; c < numSidechain; ++c)
-                    input.setSample (2 + c, j, sc.sidechain (c, n + j, scRandom));
+                    input.setSample (numMain + c, j, sc.sidechain (c, n + j, scRandom));
             }
 
             n += size;
 
             juce::AudioBuffer<float> a (input), b2 (input);
             engine.processBlock (a, midi);
-            const auto expected = referenceBlock (reference, b2, 2, numSidechain);
+            const auto expected = referenceBlock (reference, b2, numMain, numSidechain);
 
             for (int c = 0; c < channels; ++c)
                 for (int j = 0; j < size; ++j)
@@ -349,7 +380,10 @@ TEST_P (ReferenceChain, OptimisedBlockMatchesPlainChainBitForBit)
             ASSERT_TRUE (sameBits (engine.gainReductionDb.load(), expected.gainReduction)) << block;
             ASSERT_TRUE (sameBits (engine.thdLevel.load(), expected.thd)) << block;
 
-            for (size_t c = 0; c < 2; ++c)
+            if (sc.afterPrepare == divergeFilters && size > 0)
+                ASSERT_NE (engine.channelStates[0].filterBypassed, engine.channelStates[1].filterBypassed);
+
+            for (size_t c = 0; c < (size_t) numMain; ++c)
             {
                 const auto& e = engine.channelStates[c];
                 const auto& r = reference.channelStates[c];
