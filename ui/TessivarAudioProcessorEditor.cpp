@@ -252,7 +252,12 @@ void TessivarAudioProcessorEditor::paint (juce::Graphics& g)
         renderBackgroundCache();
 
     if (backgroundCache.isValid())
-        g.drawImageAt (backgroundCache, 0, 0);
+    {
+        if (backgroundForHost.isValid())
+            backgroundForHost.draw (g, 0, 0);
+        else
+            g.drawImageAt (backgroundCache, 0, 0);
+    }
 }
 
 void TessivarAudioProcessorEditor::resized()
@@ -376,4 +381,6 @@ void TessivarAudioProcessorEditor::renderBackgroundCache()
             drawCornerScrews (g, panel.fallback);
         }
     }
+
+    backgroundForHost.update (backgroundCache);
 }

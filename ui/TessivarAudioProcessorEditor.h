@@ -2,6 +2,8 @@
 
 #include <JuceHeader.h>
 
+#include "FlipCancellingImage.h"
+
 #include <memory>
 
 #include "TessivarComponents.h"
@@ -66,6 +68,7 @@ private:
     juce::Image meterPanelImage;
     juce::Image thdPanelImage;
     juce::Image backgroundCache;
+    FlipCancellingImage backgroundForHost;
 
     // Written by resized, read by the background.
     juce::Rectangle<float> knobsPanelArea;

@@ -152,7 +152,9 @@ void TessivarNeedleVU::paint (juce::Graphics& g)
     if (faceDirty || on != facePowered)
         renderFace (on);
 
-    if (faceImage.isValid())
+    if (faceForHost.isValid())
+        faceForHost.draw (g, 0, 0);
+    else if (faceImage.isValid())
         g.drawImageAt (faceImage, 0, 0);
 
     const auto dial = dialGeometry (faceBounds);
@@ -375,6 +377,7 @@ void TessivarNeedleVU::renderFace (bool powered)
     g.setColour (SkinColours::black.withAlpha (0.5f));
     g.drawLine (4.0f, (float) stripY, (float) (w - 4), (float) stripY, 0.6f);
 
+    faceForHost.update (faceImage);
     facePowered = powered;
     faceDirty = false;
 }

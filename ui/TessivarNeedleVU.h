@@ -2,6 +2,8 @@
 
 #include <JuceHeader.h>
 
+#include "FlipCancellingImage.h"
+
 class TessivarAudioProcessor;
 
 // The moving-needle meter: IN, GR or OUT on a spring-damped needle over a cached
@@ -44,6 +46,7 @@ private:
     juce::Image hubImage;
     juce::Rectangle<int> faceBounds;
     juce::Image faceImage;
+    FlipCancellingImage faceForHost;
     bool faceDirty = true;
     bool facePowered = true;
 

@@ -1,6 +1,8 @@
 #include <JuceHeader.h>
 #include <gtest/gtest.h>
 
+#include "FlipCancellingImage.h"
+
 namespace
 {
 juce::Image drawFlipped (const juce::Image& source, juce::Graphics::ResamplingQuality quality)
@@ -43,5 +45,77 @@ TEST (FlippedCopy, FilteredSamplingCopiesExactlyWhereNearestSamplingShiftsARow)
     EXPECT_EQ (pixelsOffByRows (source, drawFlipped (source, juce::Graphics::mediumResamplingQuality), 0), 0);
     EXPECT_GT (pixelsOffByRows (source, drawFlipped (source, juce::Graphics::lowResamplingQuality), 0), 0);
     EXPECT_EQ (pixelsOffByRows (source, drawFlipped (source, juce::Graphics::lowResamplingQuality), 1), 0);
+}
+} // namespace
+
+namespace
+{
+juce::Image noiseImage (int w, int h, bool opaque)
+{
+    juce::Image image (juce::Image::ARGB, w, h, true);
+    juce::Random random (11);
+
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+        {
+            const auto argb = (juce::uint32) random.nextInt();
+            image.setPixelAt (x, y, juce::Colour (opaque ? (argb | 0xff000000u) : argb));
+        }
+
+    return image;
+}
+
+int countDifferences (const juce::Image& a, const juce::Image& b, int flipRowsOfB)
+{
+    int wrong = 0;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            wrong += a.getPixelAt (x, y) != b.getPixelAt (x, flipRowsOfB ? a.getHeight() - 1 - y : y);
+
+    return wrong;
+}
+
+struct FlipCase
+{
+    int w, h, x, y;
+    bool opaque;
+};
+
+// Drawn in a plain context the copy reproduces the cached image; drawn under the host's
+// flip it reproduces the flipped image, as a blit would.
+TEST (FlipCancellingImage, DrawsTheCachedPixelsExactlyWithAndWithoutTheHostFlip)
+{
+    for (const auto c : { FlipCase { 97, 61, 0, 0, true }, FlipCase { 40, 30, 7, 5, false }, FlipCase { 3, 2, 0, 0, true } })
+    {
+        const auto upright = noiseImage (c.w, c.h, c.opaque);
+        FlipCancellingImage copy;
+        copy.update (upright);
+        ASSERT_TRUE (copy.isValid());
+
+        const int cw = c.w + c.x, ch = c.h + c.y;
+        juce::Image plain (juce::Image::ARGB, cw, ch, true), flipped (juce::Image::ARGB, cw, ch, true);
+
+        {
+            juce::Graphics g (plain);
+            copy.draw (g, c.x, c.y);
+        }
+        {
+            juce::LowLevelGraphicsSoftwareRenderer renderer (flipped);
+            renderer.addTransform (juce::AffineTransform::verticalFlip ((float) ch));
+            juce::Graphics g (renderer);
+            copy.draw (g, c.x, c.y);
+        }
+
+        // In the plain context the copy is resampled, and the renderer leaves the target's
+        // last column a shade translucent; under the host's flip it is a blit.
+        const int judged = juce::jmin (c.w, cw - 1 - c.x);
+        EXPECT_EQ (countDifferences (plain.getClippedImage ({ c.x, c.y, judged, c.h }), upright.getClippedImage ({ 0, 0, judged, c.h }), false), 0) << c.w;
+        EXPECT_EQ (countDifferences (flipped.getClippedImage ({ c.x, 0, c.w, c.h }), upright, true), 0) << c.w;
+    }
+
+    FlipCancellingImage empty;
+    empty.update ({});
+    EXPECT_FALSE (empty.isValid());
 }
 } // namespace

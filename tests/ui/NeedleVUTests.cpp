@@ -378,8 +378,11 @@ TEST_F (NeedleVUTest, WorkedExampleGeometryAt390x246)
     // The cached face is the first thing drawn, at the origin, the whole component's size.
     const auto images = recorder->ofKind (DrawCall::Kind::image);
     ASSERT_FALSE (images.empty());
-    EXPECT_EQ (images.front().image.getBounds(), juce::Rectangle<int> (0, 0, 390, 246));
-    EXPECT_TRUE (images.front().transform.isIdentity());
+    // (It is drawn from an upside-down copy with a 2 px border, through a flip that
+    // cancels the host's, so it lands on the face's own pixels.)
+    const auto placed = images.front().image.getBounds().toFloat().transformedBy (images.front().transform);
+    EXPECT_EQ (placed, juce::Rectangle<float> (-2.0f, -2.0f, 394.0f, 250.0f));
+    EXPECT_FLOAT_EQ (images.front().transform.mat11, -1.0f);
 }
 
 TEST_F (NeedleVUTest, ReadoutCellsSitInTheStrip)
