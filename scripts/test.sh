@@ -1,7 +1,21 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything from scratch and runs the whole test suite.
+# Installs what is missing, builds everything from scratch and runs the whole test suite;
+# then the same code again under the sanitizers, and the state-restore fuzzer.
+#
+#   1. Release build, every test.
+#   2. AddressSanitizer + UndefinedBehaviorSanitizer (gcc, Debug: JUCE's assertions and
+#      leak detector live), the unit and library tests.
+#   3. ThreadSanitizer (gcc), the library tests: the audio thread against the host's
+#      main thread.
+#   4. libFuzzer on the state restore (clang + AddressSanitizer), for a bounded time.
+#
+# Any sanitizer report, leak, JUCE leak-detector hit or fuzzer finding fails the run.
+# TESSIVAR_FUZZ_SECONDS sets the fuzzing time (default 60).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+start=$SECONDS
+stage_times=()
 
 scripts/install-deps.sh
 
@@ -10,3 +24,95 @@ rm -rf "$build"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j"$(nproc)"
 ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+
+stage_times+=("release build and tests: $((SECONDS - start)) s")
+
+jobs="$(nproc)"
+root="$(pwd)"
+
+# Only what the tests need: no benchmarks, no skin painter.
+configure_flavour() {
+    local dir="$1"
+    shift
+    rm -rf "$dir"
+    cmake -S . -B "$dir" -DTESSIVAR_BUILD_BENCHMARKS=OFF -DTESSIVAR_BUILD_SKIN_ART=OFF "$@" >"$dir.configure.log" 2>&1 ||
+        { cat "$dir.configure.log"; return 1; }
+}
+
+# A sanitizer's suppressions, where we have any (each names a framework function and why).
+suppressions() {
+    local file="$root/scripts/sanitizers/$1.supp"
+    [ -f "$file" ] && printf ':suppressions=%s' "$file" || true
+}
+
+# Runs a sanitizer build's tests; every test's output goes into a JUnit file, from which
+# the JUCE assertions that fired (logged, not fatal, in Debug builds) are listed.
+run_ctest() {
+    local dir="$1" name="$2"
+    shift 2
+    local status=0
+    ctest --test-dir "$dir" --output-on-failure -j"$jobs" --test-output-size-passed 200000 \
+        --output-junit "$root/$dir/$name.xml" "$@" || status=$?
+
+    if grep -q "JUCE Assertion failure\|Leaked objects detected" "$dir/$name.xml" 2>/dev/null; then
+        echo "JUCE assertions and leak-detector lines logged by the $name tests (count, where):"
+        grep -o "JUCE Assertion failure in [^ <&]*\|Leaked objects detected: [^&<]*" "$dir/$name.xml" |
+            sort | uniq -c | sort -rn
+    fi
+
+    return "$status"
+}
+
+# 2. Memory errors, leaks and undefined behaviour.
+stage=$SECONDS
+asan=build/asan
+configure_flavour "$asan" -DCMAKE_BUILD_TYPE=Debug -DTESSIVAR_SANITIZE="address;undefined" \
+    -DTESSIVAR_FATAL_LEAK_DETECTOR=ON
+cmake --build "$asan" --target TessivarTests TessivarHostTests -j"$jobs"
+(
+    export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_init_order=1:detect_stack_use_after_return=1"
+    export UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1$(suppressions ubsan)"
+    export LSAN_OPTIONS="report_objects=1$(suppressions lsan)"
+    run_ctest "$asan" unit -L unit
+    # The plug-in library's own leak detector counts what the library left at exit.
+    TESSIVAR_FATAL_LEAK_DETECTOR=1 run_ctest "$asan" library -L library
+)
+stage_times+=("address + undefined sanitizers: $((SECONDS - stage)) s")
+
+# 3. Data races between the audio thread and the host's main thread.
+stage=$SECONDS
+tsan=build/tsan
+configure_flavour "$tsan" -DCMAKE_BUILD_TYPE=Release -DTESSIVAR_SANITIZE=thread
+cmake --build "$tsan" --target TessivarHostTests -j"$jobs"
+(
+    export TSAN_OPTIONS="halt_on_error=1:abort_on_error=1:second_deadlock_stack=1$(suppressions tsan)"
+    run_ctest "$tsan" library -L library
+)
+stage_times+=("thread sanitizer: $((SECONDS - stage)) s")
+
+# 4. Arbitrary bytes into the state restore.
+stage=$SECONDS
+fuzz=build/fuzz
+CC=clang CXX=clang++ configure_flavour "$fuzz" -DCMAKE_BUILD_TYPE=Release -DTESSIVAR_BUILD_TESTS=OFF \
+    -DTESSIVAR_BUILD_FUZZERS=ON -DTESSIVAR_SANITIZE="fuzzer-no-link;address"
+cmake --build "$fuzz" --target TessivarStateFuzzer -j"$jobs"
+(
+    export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1"
+    fuzzer="$fuzz/TessivarStateFuzzer"
+    mkdir -p "$fuzz/findings"
+    "$fuzzer" --write-seeds "$fuzz/corpus"
+    if ! "$fuzzer" -max_total_time="${TESSIVAR_FUZZ_SECONDS:-60}" -max_len=8192 -timeout=20 -rss_limit_mb=4096 \
+        -print_final_stats=1 -artifact_prefix="$fuzz/findings/" "$fuzz/corpus" >"$fuzz/fuzz.log" 2>&1; then
+        tail -n 60 "$fuzz/fuzz.log"
+        echo "the state-restore fuzzer found a failing block; it is in $fuzz/findings/:" >&2
+        ls -l "$fuzz/findings" >&2
+        exit 1
+    fi
+    grep -E "^stat::number_of_executed_units|^stat::peak_rss_mb|cov: .* ft: " "$fuzz/fuzz.log" | tail -n 3
+)
+stage_times+=("state-restore fuzzing: $((SECONDS - stage)) s")
+
+echo
+echo "stage times:"
+printf '  %s\n' "${stage_times[@]}"
+echo "  total: $((SECONDS - start)) s"
