@@ -75,18 +75,26 @@ cmake --build "$asan" --target TessivarTests TessivarHostTests -j"$jobs"
     export LSAN_OPTIONS="report_objects=1$(suppressions lsan)"
     run_ctest "$asan" unit -L unit
     # The plug-in library's own leak detector counts what the library left at exit.
-    TESSIVAR_FATAL_LEAK_DETECTOR=1 run_ctest "$asan" library -L library
+    # JUCE's Unity client frees its parameter table, which it allocates with calloc,
+    # through a unique_ptr's delete (juce::AudioProcessorUnityWrapper::declareParameters);
+    # AddressSanitizer cannot suppress that by function, so this one check is off for
+    # the library run (the unit-test run above keeps it on for all of our code). The
+    # command-line tests compare the host's exact output, which a Debug build of JUCE
+    # prefixes with its banner; they run in the Release stage.
+    ASAN_OPTIONS="$ASAN_OPTIONS:alloc_dealloc_mismatch=0" TESSIVAR_FATAL_LEAK_DETECTOR=1 \
+        run_ctest "$asan" library -L library -E "^HostCommandLine\."
 )
 stage_times+=("address + undefined sanitizers: $((SECONDS - stage)) s")
 
-# 3. Data races between the audio thread and the host's main thread.
+# 3. Data races between the audio thread and the host's main thread (the other library
+#    tests render hundreds of frames, far too slow under this sanitizer for what they add).
 stage=$SECONDS
 tsan=build/tsan
 configure_flavour "$tsan" -DCMAKE_BUILD_TYPE=Release -DTESSIVAR_SANITIZE=thread
 cmake --build "$tsan" --target TessivarHostTests -j"$jobs"
 (
     export TSAN_OPTIONS="halt_on_error=1:abort_on_error=1:second_deadlock_stack=1$(suppressions tsan)"
-    run_ctest "$tsan" library -L library
+    run_ctest "$tsan" library -L library -R "^HostThreads\."
 )
 stage_times+=("thread sanitizer: $((SECONDS - stage)) s")
 

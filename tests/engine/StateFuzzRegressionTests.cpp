@@ -2,16 +2,85 @@
 #include <gtest/gtest.h>
 
 #include "fuzz/StateRestoreCheck.h"
+#include "host/TestWatchdog.h"
 
-// Blocks for the state restore that the fuzzer starts from, and every block it has
-// found that broke a rule, run through the same checks as in the fuzz program.
+// Blocks for the state restore that the fuzzer starts from, and the blocks it has found
+// that broke a rule, run through the same checks as in the fuzz program.
 
 namespace
 {
+using namespace std::chrono_literals;
+
 TEST (StateFuzzRegression, SeedBlocksKeepEveryParameterInRangeAndRestoreTheSameAgain)
 {
     for (const auto& [name, block] : statecheck::seedBlocks())
         EXPECT_EQ (statecheck::checkStateRestore (block.getData(), block.getSize()), juce::String()) << name;
 }
 
+struct Finding
+{
+    const char* label;
+    std::vector<unsigned char> bytes;
+};
+
+std::vector<unsigned char> bytesOf (const juce::MemoryBlock& block)
+{
+    const auto* p = static_cast<const unsigned char*> (block.getData());
+    return { p, p + block.getSize() };
+}
+
+// A state block around raw text bytes, which need not be valid UTF-8.
+std::vector<unsigned char> stateBlockOf (const std::string& text)
+{
+    juce::MemoryBlock block;
+
+    {
+        juce::MemoryOutputStream out (block, false);
+        out.writeInt (0x21324356);
+        out.writeInt ((int) text.size());
+        out.write (text.data(), text.size());
+        out.writeByte (0);
+    }
+
+    return bytesOf (block);
+}
+
+class StateFuzzFinding : public ::testing::TestWithParam<Finding>
+{
+};
+
+TEST_P (StateFuzzFinding, HoldsTheRestoreRules)
+{
+    // Some of these made JUCE's XML parser loop for ever.
+    const TestWatchdog watchdog (120s, std::string ("restoring the block ") + GetParam().label);
+    const auto& bytes = GetParam().bytes;
+    EXPECT_EQ (statecheck::checkStateRestore (bytes.data(), bytes.size()), juce::String());
+}
+
+// What each block broke before the restore guarded against it.
+const Finding findings[] = {
+    // Text that is not UTF-8: a lead byte whose sequence runs past the end of the text
+    // made JUCE's parser read beyond the decoded string (heap-buffer-overflow).
+    { "InvalidUtf8AfterAnElement", { 'V', 'C', '2', '!', 0xd6, 0x01, 0x11, 0x20, '<', 'R', '>', 0xff } },
+    { "InvalidUtf8InAnAttribute", { 'V', 'C', '2', '!', '"', 0x0b, 0x00, ' ', '<', 'S', ' ', 'i', '=', '"', 0xff } },
+    // A processing instruction followed by text inside an element: JUCE's parser rolls
+    // back over the instruction and never gets past it.
+    { "ProcessingInstructionBeforeText", stateBlockOf ("<PARAMETERS><?x?>a</PARAMETERS>") },
+    { "ProcessingInstructionInsideAParam",
+      stateBlockOf ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <PARAMETERS><PARAM id=\"input\" value=\"6\">"
+                    "<?keep?> text</PARAM></PARAMETERS>") },
+    // An attribute given twice: the restore applied the first, the next save wrote the
+    // last, so a saved session came back with other values.
+    { "RepeatedValueAttribute",
+      stateBlockOf ("<PARAMETERS><PARAM id=\"power\" value=\"0\" value=\"1\"/>"
+                    "<PARAM id=\"clipDrive\" value=\"12.3\" value=\"24\"/></PARAMETERS>") },
+    // An overlong UTF-8 sequence in a tag: JUCE reads it as another name than it writes
+    // back, and the saved block no longer parsed at all.
+    { "OverlongSequenceInATag",
+      stateBlockOf ("<PARAMETERS><PARAM id=\"input\" value=\"6\"/><PAR\xc0\xb2 id=\"clipDrive\" value=\"5\"/></PARAMETERS>") },
+    { "RepeatedIdAttribute", stateBlockOf ("<PARAMETERS><PARAM id=\"input\" id=\"output\" value=\"12\"/></PARAMETERS>") },
+};
+
+INSTANTIATE_TEST_SUITE_P (Found, StateFuzzFinding, ::testing::ValuesIn (findings),
+                          [] (const ::testing::TestParamInfo<Finding>& p) { return std::string (p.param.label); });
 } // namespace

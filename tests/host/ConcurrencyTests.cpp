@@ -3,6 +3,7 @@
 
 #include "EditorSession.h"
 #include "SharedPluginLibrary.h"
+#include "TestWatchdog.h"
 
 #include <atomic>
 #include <cmath>
@@ -114,6 +115,7 @@ TEST (HostThreads, AudioThreadProcessesWhileTheMainThreadDrivesTheEditor)
     // Each control twice; the race detector needs each access pair to happen once
     // while both threads run, not many repetitions.
     constexpr int iterations = 2 * (int) std::size (clickSpots);
+    const TestWatchdog watchdog (std::chrono::seconds (900), "the audio thread against the editor");
 
     UnityEffectInstance instance (sharedPluginLibrary(), sampleRate, blockSize);
     EditorTexture texture (instance);
@@ -171,6 +173,7 @@ TEST (HostThreads, AudioThreadProcessesWhileTheMainThreadDrivesTheEditor)
 
 TEST (HostThreads, InstancesComeAndGoWhileAnotherOneProcesses)
 {
+    const TestWatchdog watchdog (std::chrono::seconds (900), "instances coming and going beside a playing one");
     UnityEffectInstance playing (sharedPluginLibrary(), sampleRate, blockSize);
     EditorTexture playingTexture (playing);
     playingTexture.renderFrame();

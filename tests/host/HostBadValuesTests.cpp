@@ -3,6 +3,7 @@
 
 #include "EditorSession.h"
 #include "SharedPluginLibrary.h"
+#include "TestWatchdog.h"
 
 #include <cfloat>
 #include <cmath>
@@ -102,6 +103,10 @@ protected:
         return ::testing::AssertionFailure() << instance->parameter (index).name << " reads back " << v;
     }
 
+    // A value that sets the editor's message loop spinning must fail the test, not hold
+    // the whole run.
+    const TestWatchdog watchdog { std::chrono::seconds (240),
+                                  ::testing::UnitTest::GetInstance()->current_test_info()->name() };
     std::unique_ptr<UnityEffectInstance> instance;
     std::unique_ptr<EditorTexture> texture;
 };
