@@ -83,6 +83,30 @@ int segmentAt (const SelectorGeometry& geo, juce::Point<float> p)
     return -1;
 }
 
+template <size_t N>
+SelectorGeometry geometryOf (const juce::Component& selector, bool vertical, bool useCustomSegments,
+                             const std::array<SegmentExtent, N>& segments, float gap)
+{
+    return { (float) selector.getWidth(), (float) selector.getHeight(), vertical, useCustomSegments,
+             segments.data(), (int) N, gap };
+}
+
+// A press on a segment selects it and reports it; a press in a gap or outside does nothing.
+void pressSegment (juce::Component& selector, const SelectorGeometry& geo, juce::Point<float> p,
+                   int& selectedIndex, const std::function<void (int)>& onChange)
+{
+    const auto hit = segmentAt (geo, p);
+
+    if (hit < 0)
+        return;
+
+    selectedIndex = hit;
+    selector.repaint();
+
+    if (onChange)
+        onChange (hit);
+}
+
 constexpr float meterModeGap = 5.0f;
 constexpr float ratioGap = 4.0f;
 constexpr float meterModeKerning = 0.08f;
@@ -114,25 +138,14 @@ void RatioSelector::setSelectedIndex (int newIndex)
 
 void RatioSelector::mouseDown (const juce::MouseEvent& event)
 {
-    const SelectorGeometry geo { (float) getWidth(), (float) getHeight(), vertical, useCustomSegments,
-                                 segments.data(), numSegments, ratioGap };
-    const auto hit = segmentAt (geo, event.position);
-
-    if (hit < 0)
-        return;
-
-    selectedIndex = hit;
-    repaint();
-
-    if (onChange)
-        onChange (hit);
+    pressSegment (*this, geometryOf (*this, vertical, useCustomSegments, segments, ratioGap),
+                  event.position, selectedIndex, onChange);
 }
 
 void RatioSelector::paint (juce::Graphics& g)
 {
-    const SelectorGeometry geo { (float) getWidth(), (float) getHeight(), vertical, useCustomSegments,
-                                 segments.data(), numSegments, ratioGap };
-    paintSegments (g, geo, selectedIndex, labels, ratioKerning);
+    paintSegments (g, geometryOf (*this, vertical, useCustomSegments, segments, ratioGap),
+                   selectedIndex, labels, ratioKerning);
 }
 
 //==============================================================================
@@ -153,23 +166,12 @@ void MeterModeSelector::setSelectedIndex (int newIndex)
 
 void MeterModeSelector::mouseDown (const juce::MouseEvent& event)
 {
-    const SelectorGeometry geo { (float) getWidth(), (float) getHeight(), vertical, useCustomSegments,
-                                 segments.data(), numSegments, meterModeGap };
-    const auto hit = segmentAt (geo, event.position);
-
-    if (hit < 0)
-        return;
-
-    selectedIndex = hit;
-    repaint();
-
-    if (onChange)
-        onChange (hit);
+    pressSegment (*this, geometryOf (*this, vertical, useCustomSegments, segments, meterModeGap),
+                  event.position, selectedIndex, onChange);
 }
 
 void MeterModeSelector::paint (juce::Graphics& g)
 {
-    const SelectorGeometry geo { (float) getWidth(), (float) getHeight(), vertical, useCustomSegments,
-                                 segments.data(), numSegments, meterModeGap };
-    paintSegments (g, geo, selectedIndex, labels, meterModeKerning);
+    paintSegments (g, geometryOf (*this, vertical, useCustomSegments, segments, meterModeGap),
+                   selectedIndex, labels, meterModeKerning);
 }
