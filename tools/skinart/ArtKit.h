@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace art
@@ -122,6 +123,34 @@ struct Canvas
     Canvas resampled (int nw, int nh) const;          // area average
     void flatten (RGB ground);                        // composite onto an opaque ground
 };
+
+// Paints the pixels x0 <= x < x1, y0 <= y < y1 from ss x ss samples each, for edges finer
+// than a pixel: sample (sx, sy) gives the colour at that point, or nothing where the shape
+// does not cover it. Each pixel gets the mean of its covered samples laid over it, with
+// the covered share as coverage.
+template <typename Sample>
+void paintSupersampled (Canvas& c, int x0, int y0, int x1, int y1, int ss, Sample&& sample)
+{
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+        {
+            RGB acc;
+            int covered = 0;
+            for (int j = 0; j < ss; ++j)
+                for (int i = 0; i < ss; ++i)
+                {
+                    const auto sx = (float) x + ((float) i + 0.5f) / (float) ss;
+                    const auto sy = (float) y + ((float) j + 0.5f) / (float) ss;
+                    const std::optional<RGB> colour = sample (sx, sy);
+                    if (! colour)
+                        continue;
+                    acc = acc + *colour;
+                    ++covered;
+                }
+            if (covered > 0)
+                c.over (x, y, acc * (1.0f / (float) covered), (float) covered / (float) (ss * ss));
+        }
+}
 
 //==============================================================================
 // The studio: one soft key light from the upper left, a weak fill from the right,

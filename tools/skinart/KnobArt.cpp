@@ -185,28 +185,13 @@ Canvas renderKnob (int width, int height, float cx, float cy, float radius, floa
     const int x0 = std::max (0, (int) std::floor (cx - radius - 2)), x1 = std::min (width, (int) std::ceil (cx + radius + 2));
     const int y0 = std::max (0, (int) std::floor (cy - radius - 2)), y1 = std::min (height, (int) std::ceil (cy + radius + 2));
 
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-        {
-            RGB acc;
-            int covered = 0;
-            for (int j = 0; j < ss; ++j)
-                for (int i = 0; i < ss; ++i)
-                {
-                    const auto sx = (float) x + ((float) i + 0.5f) / (float) ss;
-                    const auto sy = (float) y + ((float) j + 0.5f) / (float) ss;
-                    const auto p = geo.at (sx, sy);
-                    if (p.zone == KnobZone::outside)
-                        continue;
-                    const auto u = std::hypot (sx - cx, sy - cy) / radius;
-                    acc = acc + shadeKnobSample (geo, sx, sy, p.zone, u);
-                    ++covered;
-                }
-            if (covered == 0)
-                continue;
-            const auto alpha = (float) covered / (float) (ss * ss);
-            out.over (x, y, acc * (1.0f / (float) covered), alpha);
-        }
+    paintSupersampled (out, x0, y0, x1, y1, ss, [&] (float sx, float sy) -> std::optional<RGB> {
+        const auto p = geo.at (sx, sy);
+        if (p.zone == KnobZone::outside)
+            return std::nullopt;
+        const auto u = std::hypot (sx - cx, sy - cy) / radius;
+        return shadeKnobSample (geo, sx, sy, p.zone, u);
+    });
     return out;
 }
 

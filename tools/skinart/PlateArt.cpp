@@ -38,39 +38,27 @@ void paintScrew (Canvas& c, float cx, float cy, float r, float slotAngle, uint32
     const int ss = 4;
     const int x0 = std::max (0, (int) std::floor (cx - r - 1)), x1 = std::min (c.w, (int) std::ceil (cx + r + 1));
     const int y0 = std::max (0, (int) std::floor (cy - r - 1)), y1 = std::min (c.h, (int) std::ceil (cy + r + 1));
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
+    paintSupersampled (c, x0, y0, x1, y1, ss, [&] (float qx, float qy) -> std::optional<RGB> {
+        const auto px = qx - cx;
+        const auto py = qy - cy;
+        const auto d = std::hypot (px, py) / r;
+        if (d > 1.0f)
+            return std::nullopt;
+        // Low dome with a rounded rim.
+        const auto slope = 0.45f * d / std::sqrt (std::max (0.05f, 1.0f - d * d * 0.9f));
+        V3 n { px / (r * std::max (d, 0.001f)) * slope, py / (r * std::max (d, 0.001f)) * slope, 1.0f };
+        auto col = shade (m, n.normalised());
+        // Machining marks, turned with the slot.
+        col = col * (0.93f + 0.1f * valueNoise1 (d * r * 1.3f, seed));
+        const auto across = px * -sy + py * sx; // distance from the slot's centre line
+        if (std::abs (across) < slotHalf && d < 0.93f)
         {
-            RGB acc;
-            int covered = 0;
-            for (int j = 0; j < ss; ++j)
-                for (int i = 0; i < ss; ++i)
-                {
-                    const auto px = (float) x + ((float) i + 0.5f) / (float) ss - cx;
-                    const auto py = (float) y + ((float) j + 0.5f) / (float) ss - cy;
-                    const auto d = std::hypot (px, py) / r;
-                    if (d > 1.0f)
-                        continue;
-                    // Low dome with a rounded rim.
-                    const auto slope = 0.45f * d / std::sqrt (std::max (0.05f, 1.0f - d * d * 0.9f));
-                    V3 n { px / (r * std::max (d, 0.001f)) * slope, py / (r * std::max (d, 0.001f)) * slope, 1.0f };
-                    auto col = shade (m, n.normalised());
-                    // Machining marks, turned with the slot.
-                    col = col * (0.93f + 0.1f * valueNoise1 (d * r * 1.3f, seed));
-                    const auto across = px * -sy + py * sx; // distance from the slot's centre line
-                    if (std::abs (across) < slotHalf && d < 0.93f)
-                    {
-                        // Inside the slot: dark, its far wall catching a little light.
-                        const auto wall = across / slotHalf;
-                        col = grey (0.02f + 0.10f * smoothstep (0.2f, 1.0f, wall * (sx * 0.8f - sy * 0.6f > 0 ? 1.0f : -1.0f)));
-                    }
-                    col = col * (1.0f - 0.45f * smoothstep (0.82f, 1.0f, d));
-                    acc = acc + col;
-                    ++covered;
-                }
-            if (covered > 0)
-                c.over (x, y, acc * (1.0f / (float) covered), (float) covered / (float) (ss * ss));
+            // Inside the slot: dark, its far wall catching a little light.
+            const auto wall = across / slotHalf;
+            col = grey (0.02f + 0.10f * smoothstep (0.2f, 1.0f, wall * (sx * 0.8f - sy * 0.6f > 0 ? 1.0f : -1.0f)));
         }
+        return col * (1.0f - 0.45f * smoothstep (0.82f, 1.0f, d));
+    });
 }
 
 namespace
@@ -215,32 +203,22 @@ void cornerScrewHoles (PlateBuilder& p, float inset, float hole, float sink)
 // whose inner walls catch the light on the lower right.
 void paintRecess (Canvas& c, float cx, float cy, float r)
 {
-    const int ss = 4;
-    for (int y = std::max (0, (int) (cy - r - 2)); y < std::min (c.h, (int) (cy + r + 2)); ++y)
-        for (int x = std::max (0, (int) (cx - r - 2)); x < std::min (c.w, (int) (cx + r + 2)); ++x)
-        {
-            float cover = 0;
-            RGB acc;
-            for (int j = 0; j < ss; ++j)
-                for (int i = 0; i < ss; ++i)
-                {
-                    const auto px = (float) x + ((float) i + 0.5f) / (float) ss - cx;
-                    const auto py = (float) y + ((float) j + 0.5f) / (float) ss - cy;
-                    const auto d = std::hypot (px, py) / r;
-                    if (d > 1.0f)
-                        continue;
-                    // Wall lit on the far (lower right) side, a shadow cast in from the upper left.
-                    const auto side = (px * 0.6f + py * 0.8f) / r;
-                    const auto wall = smoothstep (0.78f, 1.0f, d);
-                    auto v = 0.018f + 0.02f * (1.0f - d);
-                    v += wall * (side > 0 ? 0.10f * side : 0.0f);
-                    v *= 1.0f - 0.5f * smoothstep (0.2f, -0.9f, side) * smoothstep (0.4f, 1.0f, d);
-                    acc = acc + grey (v);
-                    cover += 1;
-                }
-            if (cover > 0)
-                c.over (x, y, acc * (1.0f / cover), cover / (float) (ss * ss));
-        }
+    const int x0 = std::max (0, (int) (cx - r - 2)), x1 = std::min (c.w, (int) (cx + r + 2));
+    const int y0 = std::max (0, (int) (cy - r - 2)), y1 = std::min (c.h, (int) (cy + r + 2));
+    paintSupersampled (c, x0, y0, x1, y1, 4, [&] (float qx, float qy) -> std::optional<RGB> {
+        const auto px = qx - cx;
+        const auto py = qy - cy;
+        const auto d = std::hypot (px, py) / r;
+        if (d > 1.0f)
+            return std::nullopt;
+        // Wall lit on the far (lower right) side, a shadow cast in from the upper left.
+        const auto side = (px * 0.6f + py * 0.8f) / r;
+        const auto wall = smoothstep (0.78f, 1.0f, d);
+        auto v = 0.018f + 0.02f * (1.0f - d);
+        v += wall * (side > 0 ? 0.10f * side : 0.0f);
+        v *= 1.0f - 0.5f * smoothstep (0.2f, -0.9f, side) * smoothstep (0.4f, 1.0f, d);
+        return grey (v);
+    });
 }
 
 struct HeaderGeometry

@@ -197,36 +197,22 @@ Canvas renderSwitchFrame (bool on)
             out.set (x, y, grey (0), a);
         }
 
-    const int ss = 4;
-    for (int y = 40; y < 260; ++y)
-        for (int x = 70; x < 230; ++x)
+    paintSupersampled (out, 70, 40, 230, 260, 4, [&] (float sx, float sy) -> std::optional<RGB> {
+        auto hit = shadeLever (sx, sy, up);
+        if (! hit.hit)
         {
-            RGB acc;
-            int covered = 0;
-            for (int j = 0; j < ss; ++j)
-                for (int i = 0; i < ss; ++i)
-                {
-                    const auto sx = (float) x + ((float) i + 0.5f) / (float) ss;
-                    const auto sy = (float) y + ((float) j + 0.5f) / (float) ss;
-                    auto hit = shadeLever (sx, sy, up);
-                    if (! hit.hit)
-                    {
-                        hit = shadeBase (sx, sy);
-                        if (hit.hit)
-                        {
-                            // The lever's shadow on the switch body.
-                            const auto sh = softLeverShadow.sample (sx, sy);
-                            hit.colour = hit.colour * (1.0f - 0.6f * sh);
-                        }
-                    }
-                    if (! hit.hit)
-                        continue;
-                    acc = acc + hit.colour;
-                    ++covered;
-                }
-            if (covered > 0)
-                out.over (x, y, acc * (1.0f / (float) covered), (float) covered / (float) (ss * ss));
+            hit = shadeBase (sx, sy);
+            if (hit.hit)
+            {
+                // The lever's shadow on the switch body.
+                const auto sh = softLeverShadow.sample (sx, sy);
+                hit.colour = hit.colour * (1.0f - 0.6f * sh);
+            }
         }
+        if (! hit.hit)
+            return std::nullopt;
+        return hit.colour;
+    });
     return out;
 }
 } // namespace
