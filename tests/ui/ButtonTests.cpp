@@ -2,46 +2,21 @@
 #include <gtest/gtest.h>
 
 #include "TessivarButtons.h"
+#include "UiTestSupport.h"
 
 #include <vector>
 
+using namespace uitest;
+
 namespace
 {
-juce::Image render (juce::Component& c)
-{
-    juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-    juce::Graphics g (image);
-    c.paintEntireComponent (g, false);
-    return image;
-}
-
-bool isBlank (const juce::Image& image)
-{
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if (image.getPixelAt (x, y).getAlpha() != 0)
-                return false;
-
-    return true;
-}
-
-juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> p)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p,
-                             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &c, &c, now, p, now, 1, false);
-}
-
 // A full press and release in the middle, as the framework delivers a click.
 void click (juce::Button& b)
 {
     const auto centre = b.getLocalBounds().toFloat().getCentre();
     auto& component = static_cast<juce::Component&> (b);
-    component.mouseDown (mouseAt (b, centre));
-    component.mouseUp (mouseAt (b, centre));
+    component.mouseDown (pressAt (b, centre));
+    component.mouseUp (pressAt (b, centre));
 }
 
 // A two-frame strip whose frames are told apart by colour: red on top, blue below.
@@ -121,11 +96,11 @@ TEST (Buttons, ImageButtonWithoutAStripDrawsNothingButStillToggles)
     button.setSize (60, 40);
     button.setVisible (true);
 
-    EXPECT_TRUE (isBlank (render (button)));
+    EXPECT_TRUE (! anyPainted (render (button)));
 
     click (button);
     EXPECT_TRUE (button.getToggleState());
-    EXPECT_TRUE (isBlank (render (button)));
+    EXPECT_TRUE (! anyPainted (render (button)));
 
     click (button);
     EXPECT_FALSE (button.getToggleState());

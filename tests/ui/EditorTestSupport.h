@@ -1,12 +1,13 @@
 #pragma once
 
-// Shared by the editor's tests: reach into the editor's members, render components
-// into images and fake mouse presses, all without a display.
+// Shared by the editor's tests: reach into the editor's members and build a processor
+// with its editor; rendering and mouse presses come from UiTestSupport.h.
 
 #include <JuceHeader.h>
 
 #include "TessivarAudioProcessor.h"
 #include "TessivarAudioProcessorEditor.h"
+#include "UiTestSupport.h"
 
 #include <memory>
 
@@ -73,37 +74,7 @@ struct EditorRig
     float raw (const char* id) { return processor->parameters.getRawParameterValue (id)->load(); }
 };
 
-inline juce::Image render (juce::Component& c)
-{
-    juce::Image image (juce::Image::ARGB, juce::jmax (1, c.getWidth()), juce::jmax (1, c.getHeight()), true);
-    juce::Graphics g (image);
-    c.paintEntireComponent (g, true);
-    return image;
-}
-
-inline bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-
-    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (da.getPixelColour (x, y) != db.getPixelColour (x, y))
-                return false;
-
-    return true;
-}
-
-inline juce::MouseEvent pressAt (juce::Component& c, juce::Point<float> p, int numberOfClicks = 1)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p,
-                             juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier),
-                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &c, &c, now, p, now, numberOfClicks, false);
-}
+using uitest::pressAt;
+using uitest::render;
+using uitest::samePixels;
 } // namespace editortest

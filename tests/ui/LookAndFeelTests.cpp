@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "TessivarLookAndFeel.h"
+#include "UiTestSupport.h"
 
 #include <cmath>
 #include <functional>
+
+using uitest::samePixels;
 
 namespace
 {
@@ -13,19 +16,6 @@ constexpr float endAngle = 0.75f * juce::MathConstants<float>::pi;    // +135 de
 juce::Image blankImage (int w, int h)
 {
     return juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
-}
-
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-
-    return true;
 }
 
 // A strip whose frames are told apart by their red byte (2 x frame index), so the

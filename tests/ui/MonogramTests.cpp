@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "BrisquelMonogram.h"
+#include "UiTestSupport.h"
 
 #include <vector>
 
@@ -48,15 +49,6 @@ std::vector<ImageRecorder::Draw> recordPaint (BrisquelMonogram& monogram)
         monogram.paint (g);
     }
     return recorder.draws;
-}
-
-juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> p, juce::ModifierKeys mods)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, mods,
-                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &c, &c, now, p, now, 1, false);
 }
 
 struct FitCase
@@ -132,7 +124,7 @@ TEST (Monogram, EveryPressAnywhereCallsOnClickAndReleasesDoNot)
     int expected = 0;
     for (const auto& p : presses)
     {
-        const auto event = mouseAt (monogram, p.position, juce::ModifierKeys (p.button));
+        const auto event = uitest::pressAt (monogram, p.position, juce::ModifierKeys (p.button));
         monogram.mouseDown (event);
         EXPECT_EQ (clicks, ++expected);
         monogram.mouseUp (event);
@@ -141,7 +133,7 @@ TEST (Monogram, EveryPressAnywhereCallsOnClickAndReleasesDoNot)
 
     // Without a callback a press does nothing at all.
     monogram.onClick = nullptr;
-    monogram.mouseDown (mouseAt (monogram, { 25.0f, 25.0f }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)));
+    monogram.mouseDown (uitest::pressAt (monogram, { 25.0f, 25.0f }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier)));
     EXPECT_EQ (clicks, expected);
 }
 

@@ -5,6 +5,7 @@
 #include "ParamIDs.h"
 #include "TessivarAudioProcessor.h"
 #include "TessivarNeedleVU.h"
+#include "UiTestSupport.h"
 
 #include <cmath>
 #include <memory>
@@ -223,19 +224,6 @@ std::vector<juce::Point<float>> vertices (const juce::Path& p)
         if (it.elementType == juce::Path::Iterator::startNewSubPath || it.elementType == juce::Path::Iterator::lineTo)
             points.push_back ({ it.x1, it.y1 });
     return points;
-}
-
-bool imagesEqual (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-
-    return true;
 }
 
 class NeedleVUTest : public ::testing::Test
@@ -770,13 +758,13 @@ TEST_F (NeedleVUTest, FaceRendersIdenticallyEachTime)
     const auto first = renderedFace();
     meter->setMode (0);
     const auto second = renderedFace();
-    EXPECT_TRUE (imagesEqual (first, second));
+    EXPECT_TRUE (uitest::samePixels (first, second));
 
     meter->setMode (2);
-    EXPECT_TRUE (imagesEqual (first, renderedFace())) << "IN and OUT share one face";
+    EXPECT_TRUE (uitest::samePixels (first, renderedFace())) << "IN and OUT share one face";
 
     meter->setMode (1);
-    EXPECT_FALSE (imagesEqual (first, renderedFace())) << "GR has its own scale";
+    EXPECT_FALSE (uitest::samePixels (first, renderedFace())) << "GR has its own scale";
 }
 
 namespace

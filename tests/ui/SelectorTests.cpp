@@ -2,30 +2,15 @@
 #include <gtest/gtest.h>
 
 #include "SegmentSelectors.h"
+#include "UiTestSupport.h"
 
 #include <memory>
 #include <vector>
 
+using namespace uitest;
+
 namespace
 {
-juce::Image render (juce::Component& c)
-{
-    juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-    juce::Graphics g (image);
-    c.paintEntireComponent (g, false);
-    return image;
-}
-
-juce::MouseEvent pressAt (juce::Component& c, juce::Point<float> p,
-                          juce::ModifierKeys mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier))
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, mods,
-                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &c, &c, now, p, now, 1, false);
-}
-
 // Either selector behind one interface, with every onChange call logged.
 struct Rig
 {

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "TessivarLookAndFeel.h"
+#include "UiTestSupport.h"
 
 #include <cmath>
 #include <functional>
 #include <vector>
+
+using uitest::anyPainted;
+using uitest::samePixels;
 
 namespace
 {
@@ -180,29 +184,6 @@ juce::Image render (int w, int h, const std::function<void (juce::Graphics&)>& d
     juce::Graphics g (image);
     draw (g);
     return image;
-}
-
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-
-    return true;
-}
-
-bool anyPainted (const juce::Image& image)
-{
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if (image.getPixelAt (x, y).getAlpha() != 0)
-                return true;
-
-    return false;
 }
 
 juce::uint32 argbOf (const juce::FillType& fill) { return fill.colour.getARGB(); }
