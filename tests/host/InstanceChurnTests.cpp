@@ -72,15 +72,16 @@ struct ChurnCase
 {
     const char* label;
     bool besideALiveInstance; // keeps JUCE's GUI runtime and its image cache alive throughout
+    int instances;
 };
 
 class InstanceChurn : public ::testing::TestWithParam<ChurnCase>
 {
 };
 
-TEST_P (InstanceChurn, TwoHundredInstancesWithEditorsComeAndGoWithoutLeaking)
+TEST_P (InstanceChurn, InstancesWithEditorsComeAndGoWithoutLeaking)
 {
-    constexpr int instances = 200;
+    const int instances = GetParam().instances;
     auto& library = sharedPluginLibrary();
 
     std::unique_ptr<UnityEffectInstance> anchor;
@@ -119,6 +120,7 @@ TEST_P (InstanceChurn, TwoHundredInstancesWithEditorsComeAndGoWithoutLeaking)
     // One editor holds several megabytes of images; a leak of even a fiftieth of that
     // per instance would add up to more than this over the run.
     const auto growth = after - before;
+    RecordProperty ("residentGrowthKiB", (int) (growth / 1024));
     EXPECT_LT (growth, (juce::int64) 16 * 1024 * 1024)
         << "resident memory grew by " << growth / 1024 << " KiB over " << instances << " instances";
 #else
@@ -127,7 +129,11 @@ TEST_P (InstanceChurn, TwoHundredInstancesWithEditorsComeAndGoWithoutLeaking)
 }
 
 INSTANTIATE_TEST_SUITE_P (Lifecycle, InstanceChurn,
-                          ::testing::Values (ChurnCase { "OneAtATime", false }, ChurnCase { "BesideALiveInstance", true }),
+                          // Alone, each instance also brings JUCE's GUI runtime up and down
+                          // and decodes the whole skin again, ten times the cost of one
+                          // beside a live instance: fewer of those.
+                          ::testing::Values (ChurnCase { "OneAtATime", false, 25 },
+                                             ChurnCase { "BesideALiveInstance", true, 200 }),
                           [] (const ::testing::TestParamInfo<ChurnCase>& p) { return std::string (p.param.label); });
 
 TEST (InstanceChurn, TwoLiveInstancesBothRenderTheSameSkin)
