@@ -106,10 +106,11 @@ struct PlateBuilder
             relief.d[i] -= m.d[i] * depth;
     }
 
-    // Raised land (a lip or collar) with a rounded profile.
-    void raise (const juce::Path& p, float width, float height)
+    // Raised land (a lip or collar) with a rounded profile. Filled even-odd, a path of two
+    // nested outlines raises just the ring between them: a bezel round a window.
+    void raise (const juce::Path& p, float width, float height, bool evenOdd = false)
     {
-        const auto m = maskFromPath (p, w, h);
+        const auto m = maskFromPath (p, w, h, evenOdd);
         const auto b = bevelHeight (m, width, height);
         for (size_t i = 0; i < relief.d.size(); ++i)
             relief.d[i] += b.d[i];
@@ -373,11 +374,7 @@ Canvas renderMeterPlate()
         juce::Path lip;
         lip.addRoundedRectangle (window.expanded (14.0f), 20.0f);
         lip.addRoundedRectangle (window.expanded (0.5f), 12.0f);
-        lip.setUsingNonZeroWinding (false);
-        const auto m = maskFromPath (lip, w, h, true);
-        const auto b = bevelHeight (m, 6.0f, 3.5f);
-        for (size_t i = 0; i < p.relief.d.size(); ++i)
-            p.relief.d[i] += b.d[i];
+        p.raise (lip, 6.0f, 3.5f, true);
     }
     for (const auto& x : { 0.18f, 0.47f, 0.78f })
         p.circleHole (p.frac (x, 0.897f, x + 0.04f, 0.947f));
@@ -396,10 +393,7 @@ Canvas renderThdPlate()
         juce::Path bezel;
         bezel.addEllipse (scope.expanded (12.0f));
         bezel.addEllipse (scope.expanded (0.5f));
-        const auto m = maskFromPath (bezel, w, h, true);
-        const auto b = bevelHeight (m, 6.0f, 3.5f);
-        for (size_t i = 0; i < p.relief.d.size(); ++i)
-            p.relief.d[i] += b.d[i];
+        p.raise (bezel, 6.0f, 3.5f, true);
     }
 
     const auto ladder = p.frac (0.1467f, 0.402f, 0.7548f, 0.734f);
