@@ -1,6 +1,7 @@
 // processBlock speed on stereo 512-sample blocks at 48 kHz, against JUCE's own
 // compressor followed by its limiter on the same signal. Prints ns per sample per
-// channel for every case and, at the end, each case's ratio to that peer.
+// channel for every case and, at the end, each case's ratio to that peer. On a shared
+// machine, pin it to one core (taskset -c N) for steadier figures.
 
 #include <JuceHeader.h>
 #include <benchmark/benchmark.h>
@@ -12,6 +13,8 @@
 #include <iomanip>
 #include <iostream>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -265,9 +268,16 @@ int main (int argc, char** argv)
             ->UseManualTime()
             ->Repetitions (repetitions);
 
-    benchmark::Initialize (&argc, argv);
+    // Repetitions of the cases are interleaved at random by default, so that no case pays
+    // for the machine warming up or for the cases before it; a later flag overrides this.
+    std::vector<char*> args (argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    args.insert (args.begin() + 1, interleave.data());
+    int numArgs = (int) args.size();
 
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+    benchmark::Initialize (&numArgs, args.data());
+
+    if (benchmark::ReportUnrecognizedArguments (numArgs, args.data()))
         return 1;
 
     std::cout << "Signal: peak " << juce::Decibels::gainToDecibels (musicSignal().getMagnitude (0, signalLength))
@@ -281,9 +291,17 @@ int main (int argc, char** argv)
               << "  case                                  ns/sample/ch   peer ns   ratio\n";
 
     for (const auto& [name, f] : reporter.figures)
+    {
+        std::cout << "  " << std::left << std::setw (36) << name << std::right << std::fixed << std::setprecision (2)
+                  << std::setw (14) << f.ns;
+
         if (f.ratio > 0.0)
-            std::cout << "  " << std::left << std::setw (36) << name << std::right << std::fixed << std::setprecision (2)
-                      << std::setw (14) << f.ns << std::setw (10) << f.peerNs << std::setw (8) << f.ratio << "\n";
+            std::cout << std::setw (10) << f.peerNs << std::setw (8) << f.ratio;
+        else
+            std::cout << "    (alone)";
+
+        std::cout << "\n";
+    }
 
     benchmark::Shutdown();
     return 0;
