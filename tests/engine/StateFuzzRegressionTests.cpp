@@ -23,6 +23,9 @@ struct Finding
     std::vector<unsigned char> bytes;
 };
 
+// Test names and failure messages show the case by its label.
+void PrintTo (const Finding& c, std::ostream* os) { *os << c.label; }
+
 std::vector<unsigned char> bytesOf (const juce::MemoryBlock& block)
 {
     const auto* p = static_cast<const unsigned char*> (block.getData());

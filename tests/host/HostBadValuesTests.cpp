@@ -22,6 +22,9 @@ struct BadValue
     float value;
 };
 
+// Test names and failure messages show the case by its label.
+void PrintTo (const BadValue& c, std::ostream* os) { *os << c.label; }
+
 const BadValue badValues[] = {
     { "NaN", std::numeric_limits<float>::quiet_NaN() },
     { "NegativeNaN", -std::numeric_limits<float>::quiet_NaN() },

@@ -75,6 +75,9 @@ struct ChurnCase
     int instances;
 };
 
+// Test names and failure messages show the case by its label.
+void PrintTo (const ChurnCase& c, std::ostream* os) { *os << c.label; }
+
 class InstanceChurn : public ::testing::TestWithParam<ChurnCase>
 {
 };
