@@ -4,6 +4,10 @@
 #include "fuzz/StateRestoreCheck.h"
 #include "host/TestWatchdog.h"
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 // Blocks for the state restore that the fuzzer starts from, and the blocks it has found
 // that broke a rule, run through the same checks as in the fuzz program.
 
@@ -26,26 +30,19 @@ struct Finding
 // Test names and failure messages show the case by its label.
 void PrintTo (const Finding& c, std::ostream* os) { *os << c.label; }
 
-std::vector<unsigned char> bytesOf (const juce::MemoryBlock& block)
-{
-    const auto* p = static_cast<const unsigned char*> (block.getData());
-    return { p, p + block.getSize() };
-}
-
-// A state block around raw text bytes, which need not be valid UTF-8.
+// A state block around raw text bytes, which need not be valid UTF-8. Plain bytes, no
+// JUCE streams: the case table is built during static initialisation.
 std::vector<unsigned char> stateBlockOf (const std::string& text)
 {
-    juce::MemoryBlock block;
+    std::vector<unsigned char> block { 'V', 'C', '2', '!' };
+    const auto length = (std::uint32_t) text.size();
 
-    {
-        juce::MemoryOutputStream out (block, false);
-        out.writeInt (0x21324356);
-        out.writeInt ((int) text.size());
-        out.write (text.data(), text.size());
-        out.writeByte (0);
-    }
+    for (int shift = 0; shift < 32; shift += 8)
+        block.push_back ((unsigned char) ((length >> shift) & 0xff));
 
-    return bytesOf (block);
+    block.insert (block.end(), text.begin(), text.end());
+    block.push_back (0);
+    return block;
 }
 
 class StateFuzzFinding : public ::testing::TestWithParam<Finding>
