@@ -404,6 +404,42 @@ TessivarAudioProcessor::TessivarAudioProcessor()
 
 TessivarAudioProcessor::~TessivarAudioProcessor() = default;
 
+namespace
+{
+// JUCE's switch keeps whatever normalised value a host sends and reads it back as sent
+// (1.5, -inf...), though it only ever acts as on or off. Reading back what it acts as
+// keeps the host's view, the saved value and the engine's raw value the same 0 or 1.
+class SwitchParameter final : public juce::AudioParameterBool
+{
+public:
+    using juce::AudioParameterBool::AudioParameterBool;
+
+private:
+    float getValue() const override { return get() ? 1.0f : 0.0f; }
+};
+
+// JUCE's range snapping, with one addition: a NaN (which a host can send and which no
+// clamp catches) snaps to the parameter's default. Kept as a value it would reach the
+// editor's knob, and JUCE's slider, never finding NaN equal to itself, re-posts its
+// value change for ever and floods the message queue.
+juce::NormalisableRange<float> rangeWithDefaultForNaN (float start, float end, float interval, float skew,
+                                                       float defaultValue)
+{
+    const juce::NormalisableRange<float> plain (start, end, interval, skew, false);
+
+    juce::NormalisableRange<float> range (
+        start, end,
+        [plain] (float, float, float proportion) { return plain.convertFrom0to1 (proportion); },
+        [plain] (float, float, float value) { return plain.convertTo0to1 (value); },
+        [plain, defaultValue] (float, float, float value)
+        { return plain.snapToLegalValue (std::isnan (value) ? defaultValue : value); });
+
+    range.interval = interval;
+    range.skew = skew;
+    return range;
+}
+} // namespace
+
 juce::AudioProcessorValueTreeState::ParameterLayout TessivarAudioProcessor::createParameterLayout()
 {
     std::vector<std::unique_ptr<juce::RangedAudioParameter>> params;
@@ -412,13 +448,13 @@ juce::AudioProcessorValueTreeState::ParameterLayout TessivarAudioProcessor::crea
                                      float skew, float defaultValue, const char* label)
     {
         params.push_back (std::make_unique<juce::AudioParameterFloat> (
-            id, name, juce::NormalisableRange<float> (start, end, interval, skew, false), defaultValue,
+            id, name, rangeWithDefaultForNaN (start, end, interval, skew, defaultValue), defaultValue,
             juce::AudioParameterFloatAttributes().withLabel (label)));
     };
 
     const auto addBool = [&params] (const char* id, const char* name, bool defaultValue)
     {
-        params.push_back (std::make_unique<juce::AudioParameterBool> (id, name, defaultValue));
+        params.push_back (std::make_unique<SwitchParameter> (id, name, defaultValue));
     };
 
     addFloat (ParamIDs::input, "Input", -20.0f, 50.0f, 0.1f, 1.0f, 0.0f, "dB");

@@ -100,10 +100,10 @@ INSTANTIATE_TEST_SUITE_P (EngineLibrary, ParameterByIndex,
                                              RoundTripRow { releaseIndex, 1.0f, 1.0f, "1100" },
                                              RoundTripRow { ratioIndex, 0.61f, 0.6f, "12:1" },
                                              RoundTripRow { ratioIndex, 1.0f, 1.0f, "All Buttons In" },
-                                             // A switch keeps the host's value; 0.5 and above reads as on.
-                                             RoundTripRow { powerIndex, 0.49f, 0.49f, "Off" },
+                                             // A switch reads back as the 0 or 1 it acts as; 0.5 and above is on.
+                                             RoundTripRow { powerIndex, 0.49f, 0.0f, "Off" },
                                              RoundTripRow { clipDriveIndex, 0.75f, 0.75f, "18.0" },
-                                             RoundTripRow { externalScIndex, 0.5f, 0.5f, "On" }));
+                                             RoundTripRow { externalScIndex, 0.5f, 1.0f, "On" }));
 
 // ---------------------------------------------------------------------------------------
 
