@@ -96,6 +96,32 @@ void drawImageInRect (juce::Graphics& g, const juce::Image& image, juce::Rectang
 }
 } // namespace
 
+namespace
+{
+// The knob strip is a static shared by every editor. Held until the library's statics
+// are destroyed, it outlives JUCE's leak counters, which then report its pixels as
+// leaked; so it is let go when JUCE's GUI runtime shuts down (under the Unity client,
+// when the last instance is released), and the next editor loads it again.
+class KnobFilmStripRelease final : public juce::DeletedAtShutdown
+{
+public:
+    static void ensureRegistered()
+    {
+        if (registered == nullptr)
+            registered = new KnobFilmStripRelease(); // owned and deleted by JUCE at shutdown
+    }
+
+    ~KnobFilmStripRelease() override
+    {
+        TessivarLookAndFeel::knobFilmStrip = {};
+        registered = nullptr;
+    }
+
+private:
+    static inline KnobFilmStripRelease* registered = nullptr;
+};
+} // namespace
+
 TessivarAudioProcessorEditor::TessivarAudioProcessorEditor (TessivarAudioProcessor& p)
     : juce::AudioProcessorEditor (p),
       audioProcessor (p),
@@ -115,6 +141,7 @@ TessivarAudioProcessorEditor::TessivarAudioProcessorEditor (TessivarAudioProcess
     TessivarLookAndFeel::knobFilmStrip = {};
    #endif
     TessivarLookAndFeel::knobFilmStripFrames = 128;
+    KnobFilmStripRelease::ensureRegistered();
 
    #if JUCE_TARGET_HAS_BINARY_DATA
     powerButton.setFilmStrip (loadSkinImage (BinaryData::tessivar_power_filmstrip_png,
