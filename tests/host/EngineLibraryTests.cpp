@@ -62,6 +62,11 @@ TEST (EngineLibrary, DefinitionDeclaresTheElevenParametersInLayoutOrder)
         EXPECT_EQ (p.max, 1.0f);
         EXPECT_NEAR (p.defaultVal, row.normalisedDefault, 1.0e-6f);
     }
+
+    // As a host does before it quits: an instance comes and goes, and the last release
+    // shuts JUCE's GUI runtime (and its timer thread) down. A definitions request alone
+    // leaves the runtime up, and JUCE's leak detector reports its timer thread at exit.
+    UnityEffectInstance { sharedPluginLibrary(), 48000, 512 };
 }
 
 struct RoundTripRow
