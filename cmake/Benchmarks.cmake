@@ -11,7 +11,10 @@ file(GLOB TESSIVAR_LIBRARY_BENCH_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOUR
 
 if(TESSIVAR_LIBRARY_BENCH_SOURCES)
     juce_add_console_app(TessivarLibraryBench PRODUCT_NAME "TessivarLibraryBench")
-    target_sources(TessivarLibraryBench PRIVATE ${TESSIVAR_LIBRARY_BENCH_SOURCES})
+    # Loads the plug-in once, as the library-level tests do.
+    target_sources(TessivarLibraryBench PRIVATE ${TESSIVAR_LIBRARY_BENCH_SOURCES}
+        "${CMAKE_CURRENT_SOURCE_DIR}/tests/host/SharedPluginLibrary.cpp")
+    target_include_directories(TessivarLibraryBench PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests/host")
     tessivar_add_host_code(TessivarLibraryBench)
     juce_generate_juce_header(TessivarLibraryBench)
     target_link_libraries(TessivarLibraryBench PRIVATE benchmark::benchmark)

@@ -30,10 +30,11 @@ ProcessingSummary summariseProcessing (const juce::AudioBuffer<float>& input, co
 
     const auto ceiling = peakOut * std::pow (10.0, -0.01 / 20.0);
 
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < frames; ++i)
-            if (peakOut > 0.0 && std::abs (output.getSample (c, i)) >= ceiling)
-                ++s.samplesAtCeiling;
+    if (peakOut > 0.0)
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < frames; ++i)
+                if (std::abs (output.getSample (c, i)) >= ceiling)
+                    ++s.samplesAtCeiling;
 
     const int window = juce::jmax (1, (int) std::lround (sampleRate * 0.01));
 

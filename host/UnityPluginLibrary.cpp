@@ -2,12 +2,9 @@
 
 #include <dlfcn.h>
 
-UnityPluginLibrary::~UnityPluginLibrary()
-{
-    // The library stays mapped: JUCE's statics inside it may still run at process exit,
-    // and Unity never unloads a native audio plug-in while the editor runs either.
-    handle = nullptr;
-}
+// The library stays mapped (no dlclose): JUCE's statics inside it may still run at
+// process exit, and Unity never unloads a native audio plug-in while the editor runs.
+UnityPluginLibrary::~UnityPluginLibrary() = default;
 
 std::unique_ptr<UnityPluginLibrary> UnityPluginLibrary::load (const juce::String& path, juce::String& error)
 {
@@ -33,7 +30,6 @@ std::unique_ptr<UnityPluginLibrary> UnityPluginLibrary::load (const juce::String
     }
 
     std::unique_ptr<UnityPluginLibrary> library (new UnityPluginLibrary());
-    library->handle = handle;
 
     bool missing = false;
 

@@ -46,7 +46,6 @@ public:
 private:
     UnityPluginLibrary() = default;
 
-    void* handle = nullptr;
     GetDefinitionsFn getDefinitions = nullptr;
     UnityAudioEffectDefinition* effect = nullptr;
 };

@@ -3,35 +3,17 @@
 
 #include "DemoSignal.h"
 #include "EditorSession.h"
+#include "SharedPluginLibrary.h"
 
 #include <cstring>
 
 namespace
 {
-UnityPluginLibrary& library()
-{
-    static std::unique_ptr<UnityPluginLibrary> lib = []
-    {
-        juce::String error;
-        auto l = UnityPluginLibrary::load (TESSIVAR_PLUGIN_PATH, error);
-
-        if (l == nullptr)
-        {
-            fprintf (stderr, "%s\n", error.toRawUTF8());
-            std::abort();
-        }
-
-        return l;
-    }();
-
-    return *lib;
-}
-
 // One full editor frame as the host sees it: the render callback, then the message
 // pump that paints the whole editor into the texture, with audio moving the meters.
 void editorFrame (benchmark::State& state)
 {
-    UnityEffectInstance instance (library(), 48000, 1024);
+    UnityEffectInstance instance (sharedPluginLibrary(), 48000, 1024);
     EditorTexture texture (instance);
     RealtimeAudioFeeder feeder (instance, makeDemoSignal (48000.0), 48000.0, 1024);
 
