@@ -64,6 +64,14 @@ endif()
 # Under a Unity host on Linux nothing else pumps JUCE's message queue.
 target_sources(Tessivar_Unity PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/platform/UnityMessagePump.cpp")
 
+# JUCE's Unity client hands out parameter descriptions that point into freed memory and
+# callbacks that take any index. Its entry point is compiled under another name, and ours
+# exports the original name and mends the definition. Should this file name ever change,
+# the two entry points clash and the link fails.
+set_property(SOURCE "${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_Unity.cpp"
+    APPEND PROPERTY COMPILE_DEFINITIONS "UnityGetAudioEffectDefinitions=juceUnityGetAudioEffectDefinitions")
+target_sources(Tessivar_Unity PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/platform/UnityEffectDefinition.cpp")
+
 # Our own editor script that drives the message pump, shipped beside the library.
 add_custom_command(TARGET Tessivar_Unity POST_BUILD
     COMMAND "${CMAKE_COMMAND}" -E copy

@@ -10,9 +10,7 @@
 #include <limits>
 
 // Values that a host script can hand to setFloatParameter, through the real library.
-// Indices outside 0..10 are left out on purpose: JUCE's Unity client looks the
-// parameter up and dereferences the null pointer it gets for them before any of our
-// code runs, so there is nothing of ours to test there.
+// Indices outside 0..10 are EffectDefinitionTests.cpp's.
 
 namespace
 {
