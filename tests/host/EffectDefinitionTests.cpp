@@ -84,6 +84,10 @@ TEST (EffectDefinition, LibraryExportsItsOwnEntryPointAndNotJucesRenamedOne)
 
     EXPECT_NE (library.getFunction ("UnityGetAudioEffectDefinitions"), nullptr);
     EXPECT_EQ (library.getFunction ("juceUnityGetAudioEffectDefinitions"), nullptr);
+
+    // The load requested the definitions and so started JUCE's GUI runtime; the last
+    // release of an instance shuts it down again before exit, as in a host.
+    UnityEffectInstance { sharedPluginLibrary(), sampleRate, blockSize };
 }
 
 // An instance whose host state record the test holds, so that the definition's parameter
