@@ -24,6 +24,7 @@
 
 // Declared hidden here: on ELF the linker gives a symbol the strictest visibility any
 // object asks for, so JUCE's renamed entry point stays out of the library's exports.
+// A Windows DLL exports what its module-definition file lists, which names only ours.
 #if defined(__GNUC__)
  #define TESSIVAR_HIDDEN __attribute__ ((visibility ("hidden")))
 #else
@@ -60,7 +61,7 @@ int UNITY_INTERFACE_API getFloatParameterChecked (UnityAudioEffectState* state, 
         return TESSIVAR_UNITY_ERR_UNSUPPORTED;
 
     float unwantedValue = 0.0f;
-    char unwantedText[16] = {}; // JUCE writes at most 15 bytes and the terminator
+    char unwantedText[16] = {}; // JUCE writes at most 15 bytes, the terminator included
 
     return juceCallbacks.getFloatParameter (state, index, value != nullptr ? value : &unwantedValue,
                                             valueStr != nullptr ? valueStr : unwantedText);
