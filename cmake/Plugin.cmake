@@ -30,6 +30,9 @@ file(GLOB TESSIVAR_ENGINE_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp")
 
 target_sources(Tessivar PRIVATE ${TESSIVAR_ENGINE_SOURCES})
+# The image resampler's implementation is compiled here alone.
+set_source_files_properties("${CMAKE_CURRENT_SOURCE_DIR}/ui/PrefilteredImage.cpp"
+    PROPERTIES INCLUDE_DIRECTORIES "${TESSIVAR_STB_INCLUDE_DIR}")
 juce_generate_juce_header(Tessivar)
 
 target_include_directories(Tessivar PUBLIC
