@@ -9,6 +9,10 @@ if(TESSIVAR_SKIN_IMAGES)
         NAMESPACE BinaryData
         SOURCES ${TESSIVAR_SKIN_IMAGES})
     set_target_properties(TessivarSkin PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    # JUCE 7's rule for the byte arrays depends only on its list of file names, so an
+    # existing build would keep compiling the old pixels of a repainted image.
+    add_custom_command(OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_TessivarSkin/JuceLibraryCode/BinaryData1.cpp"
+        APPEND DEPENDS ${TESSIVAR_SKIN_IMAGES})
 endif()
 
 juce_add_plugin(Tessivar
