@@ -104,6 +104,8 @@ public:
 
     juce::Image find (const juce::Image& source, int frames, int width, int height) const
     {
+        const juce::ScopedLock sl (lock);
+
         for (const auto& e : entries)
             if (e.source == source && e.frames == frames && e.width == width && e.height == height)
                 return e.copy;
@@ -113,12 +115,15 @@ public:
 
     juce::Image add (const juce::Image& source, int frames, int width, int height, juce::Image copy)
     {
+        const juce::ScopedLock sl (lock);
         dropUnreachable();
         entries.push_back ({ source, frames, width, height, copy });
         return copy;
     }
 
-    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (Copies)
+    // Editors paint on the message thread; the lock only keeps two hosts' threads that
+    // each paint an editor of their own from tripping over each other.
+    JUCE_DECLARE_SINGLETON (Copies, false)
 
 private:
     struct Entry
@@ -163,6 +168,7 @@ private:
         }
     }
 
+    juce::CriticalSection lock;
     std::vector<Entry> entries;
 };
 

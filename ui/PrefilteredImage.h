@@ -26,7 +26,7 @@ juce::Image resampleFilmStrip (const juce::Image& strip, int frames, int side);
 // The shared copies. `get` returns the copy of the whole source at width x height,
 // making it the first time it is asked for (the source itself when drawing it at that
 // size needs no prefilter, null for a null source or an empty size); `find` only looks,
-// for painting code that must never make one. Message thread only.
+// for painting code that must never make one.
 juce::Image get (const juce::Image& source, int width, int height);
 juce::Image find (const juce::Image& source, int width, int height);
 

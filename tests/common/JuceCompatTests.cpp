@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "JuceCompat.h"
+#include "ui/UiTestSupport.h"
 
 namespace
 {
@@ -105,19 +106,6 @@ InkLean drawInk (const juce::Font& font, const juce::String& text)
     return ink;
 }
 
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData db (b, juce::Image::BitmapData::readOnly);
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (da.getPixelColour (x, y) != db.getPixelColour (x, y))
-                return false;
-
-    return true;
-}
-
 // Vertical strokes only, so an upright face puts the upper and lower ink at the same x
 // and a slanted one puts the upper ink to the right.
 TEST (FontOptions, ItalicAndBoldItalicAreSlantedFacesOfTheDefaultFamily)
@@ -131,7 +119,7 @@ TEST (FontOptions, ItalicAndBoldItalicAreSlantedFacesOfTheDefaultFamily)
 
         EXPECT_TRUE (italicFont.isItalic());
         EXPECT_EQ (italicFont.isBold(), weight == juce::Font::bold) << italicFont.getTypefaceStyle();
-        EXPECT_FALSE (samePixels (upright.image, slanted.image)) << "the italic request drew the upright face";
+        EXPECT_FALSE (uitest::samePixels (upright.image, slanted.image)) << "the italic request drew the upright face";
         EXPECT_NEAR (upright.upperCentreX - upright.lowerCentreX, 0.0f, 0.5f);
         EXPECT_GT (slanted.upperCentreX - slanted.lowerCentreX, 1.5f) << italicFont.getTypefaceStyle();
     }
