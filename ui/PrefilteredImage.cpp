@@ -1,6 +1,8 @@
 #include "PrefilteredImage.h"
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #if defined(__GNUC__)
@@ -86,11 +88,28 @@ juce::Image resampleFilmStrip (const juce::Image& strip, int frames, int side)
     const juce::Image::BitmapData src (argb, juce::Image::BitmapData::readOnly);
     juce::Image::BitmapData dest (result, juce::Image::BitmapData::writeOnly);
 
-    for (int i = 0; i < frames; ++i)
-        if (! resampleInto (src, { 0, i * frameHeight, strip.getWidth(), frameHeight }, dest, i * side, side, side))
-            return {};
+    // A knob strip is 128 frames of 90,000 pixels: the frames are shared out over a few
+    // threads, each reducing every n-th frame into its own rows of the result.
+    const auto workers = juce::jlimit (1, 8, juce::jmin (frames, (int) std::thread::hardware_concurrency()));
+    std::atomic<bool> failed { false };
 
-    return result;
+    const auto reduceFrames = [&] (int first)
+    {
+        for (int i = first; i < frames; i += workers)
+            if (! resampleInto (src, { 0, i * frameHeight, strip.getWidth(), frameHeight }, dest, i * side, side, side))
+                failed = true;
+    };
+
+    std::vector<std::thread> helpers;
+    for (int k = 1; k < workers; ++k)
+        helpers.emplace_back (reduceFrames, k);
+
+    reduceFrames (0);
+
+    for (auto& t : helpers)
+        t.join();
+
+    return failed ? juce::Image() : result;
 }
 
 namespace
