@@ -9,3 +9,7 @@ endif()
 if(TESSIVAR_BUILD_BENCHMARKS)
     find_package(benchmark REQUIRED)
 endif()
+
+# stb_image_resize (Debian's libstb-dev), header-only; its directory holds only stb's
+# headers, and a cross-build finds it on the build machine.
+find_path(TESSIVAR_STB_INCLUDE_DIR stb_image_resize.h PATH_SUFFIXES stb NO_CMAKE_FIND_ROOT_PATH REQUIRED)

@@ -9,6 +9,10 @@ if(TESSIVAR_SKIN_IMAGES)
         NAMESPACE BinaryData
         SOURCES ${TESSIVAR_SKIN_IMAGES})
     set_target_properties(TessivarSkin PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    # JUCE 7's rule for the byte arrays depends only on its list of file names, so an
+    # existing build would keep compiling the old pixels of a repainted image.
+    add_custom_command(OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_TessivarSkin/JuceLibraryCode/BinaryData1.cpp"
+        APPEND DEPENDS ${TESSIVAR_SKIN_IMAGES})
 endif()
 
 juce_add_plugin(Tessivar
@@ -30,6 +34,9 @@ file(GLOB TESSIVAR_ENGINE_SOURCES CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/ui/*.cpp")
 
 target_sources(Tessivar PRIVATE ${TESSIVAR_ENGINE_SOURCES})
+# The image resampler's implementation is compiled here alone.
+set_source_files_properties("${CMAKE_CURRENT_SOURCE_DIR}/ui/PrefilteredImage.cpp"
+    PROPERTIES INCLUDE_DIRECTORIES "${TESSIVAR_STB_INCLUDE_DIR}")
 juce_generate_juce_header(Tessivar)
 
 target_include_directories(Tessivar PUBLIC

@@ -27,3 +27,12 @@ target_compile_definitions(TessivarHostTests PRIVATE TESSIVAR_HOST_PATH="$<TARGE
 target_link_libraries(TessivarHostTests PRIVATE GTest::gtest)
 add_dependencies(TessivarHostTests TessivarHost)
 gtest_discover_tests(TessivarHostTests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS library)
+
+# The committed skin is exactly what the art program paints.
+if(TARGET TessivarSkinArt)
+    add_test(NAME SkinArt.RepaintsEveryResourceByteForByte
+        COMMAND "${CMAKE_COMMAND}" -DPAINTER=$<TARGET_FILE:TessivarSkinArt>
+            -DRESOURCES=${CMAKE_CURRENT_SOURCE_DIR}/resources -DOUT=${CMAKE_CURRENT_BINARY_DIR}/skin-repaint
+            -P "${CMAKE_CURRENT_SOURCE_DIR}/tools/skinart/CheckRepaint.cmake")
+    set_tests_properties(SkinArt.RepaintsEveryResourceByteForByte PROPERTIES LABELS skin)
+endif()

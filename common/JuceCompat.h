@@ -52,12 +52,53 @@ private:
     float horizontalScale = 1.0f;
 };
 
+// JUCE 7 looks an italic request up as the style "Italic" (or "Bold Italic") and falls
+// back to the family's first face when that name is missing, so a family that calls its
+// slanted face "Oblique" (DejaVu Sans, the usual Linux default) comes out upright. JUCE 8
+// picks the family's slanted face whatever it is called; this does the same.
+inline void useFamilysSlantedFace (juce::Font& font)
+{
+    if ((font.getStyleFlags() & juce::Font::italic) == 0)
+        return;
+
+    const auto typeface = font.getTypefacePtr();
+
+    if (typeface == nullptr)
+        return;
+
+    const auto styles = juce::Font::findAllTypefaceStyles (typeface->getName());
+
+    if (styles.contains (font.getTypefaceStyle()))
+        return;
+
+    const auto wantsBold = (font.getStyleFlags() & juce::Font::bold) != 0;
+
+    for (const auto& style : styles)
+    {
+        auto words = juce::StringArray::fromTokens (style, false);
+        const auto slanted = words.contains ("Italic", true) || words.contains ("Oblique", true);
+        const auto bold = words.contains ("Bold", true);
+
+        for (auto* word : { "Bold", "Italic", "Oblique" })
+            words.removeString (word, true);
+
+        // The plain slanted face of the weight asked for: "Bold Oblique" must not stand
+        // in for "Oblique", nor "Condensed Oblique" for either.
+        if (slanted && bold == wantsBold && words.isEmpty())
+        {
+            font.setTypefaceStyle (style);
+            return;
+        }
+    }
+}
+
 // JUCE 8's Font (FontOptions) constructor.
 inline juce::Font makeFont (const FontOptions& options)
 {
     const auto typefaceName = options.getName().isEmpty() ? juce::Font::getDefaultSansSerifFontName()
                                                           : options.getName();
     juce::Font font (typefaceName, options.getHeight(), options.getStyleFlags());
+    useFamilysSlantedFace (font);
     font.setExtraKerningFactor (options.getKerningFactor());
     font.setHorizontalScale (options.getHorizontalScale());
     return font;

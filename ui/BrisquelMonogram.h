@@ -14,11 +14,13 @@ public:
 
     void mouseDown (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
+    void resized() override;
 
     std::function<void()> onClick;
 
 private:
     juce::Image image;
+    juce::Image imageAtSize; // image reduced to the size it is drawn at, made by resized
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BrisquelMonogram)
 };

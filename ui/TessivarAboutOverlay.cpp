@@ -1,6 +1,7 @@
 #include "TessivarAboutOverlay.h"
 
 #include "JuceCompat.h"
+#include "PrefilteredImage.h"
 #include "SkinColours.h"
 #include "TessivarLookAndFeel.h"
 
@@ -49,6 +50,8 @@ juce::String utf8 (const char* text)
 {
     return juce::String (juce::CharPointer_UTF8 (text));
 }
+// The photograph's strip at the bottom of the card, and so the photograph's height.
+constexpr float photoHeight = 76.0f;
 } // namespace
 
 std::function<void (const juce::URL&)> TessivarAboutOverlay::openWebPage = [] (const juce::URL& url)
@@ -60,6 +63,11 @@ std::function<void (const juce::URL&)> TessivarAboutOverlay::openWebPage = [] (c
 TessivarAboutOverlay::TessivarAboutOverlay()
 {
     aboutImage = juce::ImageCache::getFromMemory (BinaryData::fennorak_about_png, BinaryData::fennorak_about_pngSize);
+
+    // The photograph is always 76 px high, at a third of its size: reduced once, here.
+    if (aboutImage.isValid())
+        photoAtSize = PrefilteredImage::get (aboutImage, (int) (photoHeight * (float) aboutImage.getWidth() / (float) aboutImage.getHeight()),
+                                             (int) photoHeight);
 }
 
 TessivarAboutOverlay::~TessivarAboutOverlay() = default;
@@ -164,7 +172,7 @@ void TessivarAboutOverlay::paint (juce::Graphics& g)
 
     if (aboutImage.isValid())
     {
-        const auto strip = body.removeFromBottom (76.0f);
+        const auto strip = body.removeFromBottom (photoHeight);
         body.removeFromBottom (10.0f);
 
         const auto photoHeight = strip.getHeight();
@@ -176,8 +184,13 @@ void TessivarAboutOverlay::paint (juce::Graphics& g)
             juce::Path clip;
             clip.addRoundedRectangle (photo, 6.0f);
             g.reduceClipRegion (clip);
-            g.drawImage (aboutImage, (int) photo.getX(), (int) photo.getY(), (int) photo.getWidth(), (int) photo.getHeight(),
-                         0, 0, aboutImage.getWidth(), aboutImage.getHeight());
+            // The copy made when the overlay was built; the full image only if none was.
+            auto source = PrefilteredImage::find (aboutImage, (int) photo.getWidth(), (int) photo.getHeight());
+            if (! source.isValid())
+                source = aboutImage;
+
+            g.drawImage (source, (int) photo.getX(), (int) photo.getY(), (int) photo.getWidth(), (int) photo.getHeight(),
+                         0, 0, source.getWidth(), source.getHeight());
         }
         g.restoreState();
 

@@ -29,6 +29,7 @@ public:
 
 private:
     juce::Image aboutImage;
+    juce::Image photoAtSize; // aboutImage reduced to the 76 px high photograph
     juce::Rectangle<float> linkBounds; // where the last paint put the link; empty before the first
 
     friend struct AboutOverlayTestAccess;

@@ -1,6 +1,7 @@
 #include "TessivarButtons.h"
 
 #include "JuceCompat.h"
+#include "PrefilteredImage.h"
 #include "SkinColours.h"
 #include "TessivarLookAndFeel.h"
 
@@ -18,7 +19,24 @@ void TessivarImageButton::setFilmStrip (juce::Image strip, int frames)
     filmStrip = std::move (strip);
     // A zero or negative count would divide by zero when picking the frame.
     numFrames = juce::jmax (1, frames);
+    prepareStripAtSize();
     repaint();
+}
+
+int TessivarImageButton::frameSide() const
+{
+    return juce::jmin (getWidth(), getHeight());
+}
+
+void TessivarImageButton::resized()
+{
+    prepareStripAtSize();
+}
+
+// The switch's frames are five times larger than the button: reduced once per size.
+void TessivarImageButton::prepareStripAtSize()
+{
+    stripAtSize = filmStrip.isValid() ? PrefilteredImage::getFilmStrip (filmStrip, numFrames, frameSide()) : juce::Image();
 }
 
 void TessivarImageButton::paintButton (juce::Graphics& g, bool, bool)
@@ -26,17 +44,22 @@ void TessivarImageButton::paintButton (juce::Graphics& g, bool, bool)
     if (filmStrip.isNull())
         return;
 
-    const auto frameHeight = filmStrip.getHeight() / numFrames;
-    const auto frame = getToggleState() ? numFrames - 1 : 0;
-
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
     const auto side = juce::jmin (w, h);
 
-    g.drawImage (filmStrip,
+    // The copy made for this size; the full strip only if none was made.
+    auto strip = PrefilteredImage::findFilmStrip (filmStrip, numFrames, juce::roundToInt (side));
+    if (! strip.isValid())
+        strip = filmStrip;
+
+    const auto frameHeight = strip.getHeight() / numFrames;
+    const auto frame = getToggleState() ? numFrames - 1 : 0;
+
+    g.drawImage (strip,
                  juce::roundToInt (w * 0.5f - side * 0.5f), juce::roundToInt (h * 0.5f - side * 0.5f),
                  juce::roundToInt (side), juce::roundToInt (side),
-                 0, frame * frameHeight, filmStrip.getWidth(), frameHeight);
+                 0, frame * frameHeight, strip.getWidth(), frameHeight);
 }
 
 //==============================================================================

@@ -14,9 +14,14 @@ public:
     void setFilmStrip (juce::Image strip, int frames);
 
     void paintButton (juce::Graphics& g, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+    void resized() override;
 
 private:
+    int frameSide() const;
+    void prepareStripAtSize();
+
     juce::Image filmStrip;
+    juce::Image stripAtSize; // filmStrip with its frames reduced to the drawn square
     int numFrames = 1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessivarImageButton)

@@ -1,7 +1,9 @@
 #include "TessivarLookAndFeel.h"
 
 #include "JuceCompat.h"
+#include "PrefilteredImage.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -15,6 +17,13 @@ namespace
 juce::Colour withAlphaByte (juce::Colour c, int alphaByte)
 {
     return c.withAlpha ((juce::uint8) alphaByte);
+}
+
+// The side of the square a film-strip knob is drawn into, for a slider area of this size.
+int knobSquareSide (int width, int height)
+{
+    const auto r = juce::jmin ((float) juce::jmax (width - 4, 0), (float) juce::jmax (height - 4, 0)) / 2.0f;
+    return juce::roundToInt (1.98f * r);
 }
 
 // A point on a circle round (cx, cy), the angle measured clockwise from straight up.
@@ -122,18 +131,25 @@ void TessivarLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int
     if (knobFilmStrip.isValid() && knobFilmStripFrames > 1)
     {
         const auto lastFrame = knobFilmStripFrames - 1;
-        const auto frameHeight = knobFilmStrip.getHeight() / knobFilmStripFrames;
+        const auto d = 1.98f * r;
+        const auto side = juce::roundToInt (d);
+
+        // The strip reduced to this knob's size when the slider was laid out; the full
+        // strip only for a knob drawn without that (at a size never laid out).
+        auto strip = PrefilteredImage::findFilmStrip (knobFilmStrip, knobFilmStripFrames, side);
+        if (! strip.isValid())
+            strip = knobFilmStrip;
+
+        const auto frameHeight = strip.getHeight() / knobFilmStripFrames;
 
         // Clamped while still a float so that a wild position never overflows the int.
         auto frameF = std::round ((float) lastFrame * sliderPos);
         frameF = frameF >= 0.0f ? juce::jmin (frameF, (float) lastFrame) : 0.0f;
         const auto frame = (int) frameF;
 
-        const auto d = 1.98f * r;
-        g.drawImage (knobFilmStrip,
-                     juce::roundToInt (cx - d / 2.0f), juce::roundToInt (cy - d / 2.0f),
-                     juce::roundToInt (d), juce::roundToInt (d),
-                     0, frame * frameHeight, knobFilmStrip.getWidth(), frameHeight);
+        g.drawImage (strip,
+                     juce::roundToInt (cx - d / 2.0f), juce::roundToInt (cy - d / 2.0f), side, side,
+                     0, frame * frameHeight, strip.getWidth(), frameHeight);
 
         // A faint speckle over the face breaks up the photograph's smoothness; seeded from
         // the drawing position so a knob repaints identically.
@@ -364,4 +380,29 @@ void TessivarLookAndFeel::drawGrainBackground (juce::Graphics& g, juce::Rectangl
 
     g.setColour (withAlphaByte (SkinColours::black, 0x99));
     g.drawRect (bounds, 1.5f);
+}
+
+//==============================================================================
+juce::Slider::SliderLayout TessivarLookAndFeel::getSliderLayout (juce::Slider& slider)
+{
+    auto layout = LookAndFeel_V4::getSliderLayout (slider);
+
+    if (slider.isRotary() && knobFilmStrip.isValid() && knobFilmStripFrames > 1)
+    {
+        const auto& bounds = layout.sliderBounds;
+        auto strip = PrefilteredImage::getFilmStrip (knobFilmStrip, knobFilmStripFrames,
+                                                     knobSquareSide (bounds.getWidth(), bounds.getHeight()));
+
+        if (strip != knobFilmStrip
+            && std::find (knobStripsInUse.begin(), knobStripsInUse.end(), strip) == knobStripsInUse.end())
+        {
+            // A handful of knob sizes per editor; a host that keeps resizing lets go of old ones.
+            if (knobStripsInUse.size() >= 16)
+                knobStripsInUse.erase (knobStripsInUse.begin());
+
+            knobStripsInUse.push_back (std::move (strip));
+        }
+    }
+
+    return layout;
 }

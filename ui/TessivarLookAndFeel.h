@@ -20,6 +20,10 @@ public:
     void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
 
+    // JUCE's layout, unchanged; a rotary slider asks for it whenever it is resized, which
+    // is when the knob strip reduced to that slider's knob size is made (never while painting).
+    juce::Slider::SliderLayout getSliderLayout (juce::Slider& slider) override;
+
     // Shared by every editor; the editor fills them when it is built.
     static juce::Image knobFilmStrip;
     static int knobFilmStripFrames;
@@ -49,6 +53,10 @@ private:
     const SpeckleLayer& getSpeckleLayer (int x, int y, float cx, float cy, float r);
 
     std::vector<SpeckleLayer> speckleLayers;
+
+    // The reduced strips this look-and-feel's knobs are drawn from; held here so that the
+    // shared store keeps them while a knob of that size may paint.
+    std::vector<juce::Image> knobStripsInUse;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessivarLookAndFeel)
 };

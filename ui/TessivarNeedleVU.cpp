@@ -2,6 +2,7 @@
 
 #include "JuceCompat.h"
 #include "ParamIDs.h"
+#include "PrefilteredImage.h"
 #include "SkinColours.h"
 #include "TessivarAudioProcessor.h"
 
@@ -52,6 +53,18 @@ DialGeometry dialGeometry (juce::Rectangle<int> faceBounds)
     return d;
 }
 
+float pivotCapRadius (const DialGeometry& dial)
+{
+    return dial.radius * 0.11f < 9.0f ? 9.0f : juce::jmin (13.0f, dial.radius * 0.11f);
+}
+
+// The monogram on the pivot cap, 1.5 cap radii high, in the image's proportions.
+juce::Point<float> hubSize (float capRadius, const juce::Image& image)
+{
+    const float hubHeight = 1.5f * capRadius;
+    return { hubHeight * (float) image.getWidth() / (float) juce::jmax (image.getHeight(), 1), hubHeight };
+}
+
 bool powerIsOn (TessivarAudioProcessor& processor)
 {
     return processor.parameters.getRawParameterValue (ParamIDs::power)->load() > 0.5f;
@@ -85,6 +98,14 @@ void TessivarNeedleVU::resized()
 {
     faceBounds = { 0, 0, getWidth(), getHeight() - readoutStripHeight (getHeight()) };
     faceDirty = true;
+
+    // The monogram is some forty times smaller on the cap than in its image: reduced now,
+    // once for this size, the renderer only has to turn it.
+    if (hubImage.isValid())
+    {
+        const auto size = hubSize (pivotCapRadius (dialGeometry (faceBounds)), hubImage);
+        hubAtSize = PrefilteredImage::get (hubImage, juce::roundToInt (size.x), juce::roundToInt (size.y));
+    }
 }
 
 void TessivarNeedleVU::timerCallback()
@@ -160,7 +181,7 @@ void TessivarNeedleVU::paint (juce::Graphics& g)
     const auto dial = dialGeometry (faceBounds);
     const juce::Point<float> pivot { dial.pivotX, dial.pivotY };
     const float needleLength = dial.radius * 0.92f;
-    const float capRadius = dial.radius * 0.11f < 9.0f ? 9.0f : juce::jmin (13.0f, dial.radius * 0.11f);
+    const float capRadius = pivotCapRadius (dial);
 
     const float angle = dbToAngleDegrees (needleDb) * radiansPerDegree;
     const auto tip = dial.pointAt (angle, needleLength);
@@ -215,16 +236,22 @@ void TessivarNeedleVU::paint (juce::Graphics& g)
 
     if (hubImage.isValid())
     {
-        const float hubHeight = 1.5f * capRadius;
-        const float hubWidth = hubHeight * (float) hubImage.getWidth() / (float) juce::jmax (hubImage.getHeight(), 1);
+        const auto size = hubSize (capRadius, hubImage);
+        const auto w = juce::roundToInt (size.x);
+        const auto h = juce::roundToInt (size.y);
+
+        // The copy made for this size when the meter was resized (the full image only if
+        // none was made, never made here).
+        auto hub = PrefilteredImage::find (hubImage, w, h);
+        if (! hub.isValid())
+            hub = hubImage;
 
         g.saveState();
         g.addTransform (juce::AffineTransform::rotation (angle, pivot.x, pivot.y));
         g.setOpacity (k * 0.85f);
-        g.drawImage (hubImage,
-                     juce::roundToInt (pivot.x - hubWidth * 0.5f), juce::roundToInt (pivot.y - hubHeight * 0.5f),
-                     juce::roundToInt (hubWidth), juce::roundToInt (hubHeight),
-                     0, 0, hubImage.getWidth(), hubImage.getHeight());
+        g.drawImage (hub,
+                     juce::roundToInt (pivot.x - size.x * 0.5f), juce::roundToInt (pivot.y - size.y * 0.5f), w, h,
+                     0, 0, hub.getWidth(), hub.getHeight());
         g.setOpacity (1.0f);
         g.restoreState();
     }

@@ -44,6 +44,7 @@ private:
     float needleDb = -24.0f;
     float needleVelocity = 0.0f;
     juce::Image hubImage;
+    juce::Image hubAtSize; // hubImage reduced to its size on the cap, made by resized
     juce::Rectangle<int> faceBounds;
     juce::Image faceImage;
     FlipCancellingImage faceForHost;

@@ -51,18 +51,22 @@ std::vector<ImageRecorder::Draw> recordPaint (BrisquelMonogram& monogram)
     return recorder.draws;
 }
 
+// Drawn at more than a 2:1 reduction, the picture comes from a copy reduced to exactly
+// the destination's size; otherwise from the full image.
 struct FitCase
 {
     const char* name;
     int width, height;
     juce::Rectangle<int> destination;
+    bool fromReducedCopy;
 };
 
 const FitCase fitCases[] = {
-    { "editorBox50x50", 50, 50, { 0, 2, 50, 45 } },
-    { "wide100x50", 100, 50, { 22, 0, 55, 50 } },
-    { "tall50x100", 50, 100, { 0, 27, 50, 45 } },
-    { "natural1010x911", 1010, 911, { 0, 0, 1010, 911 } },
+    { "editorBox50x50", 50, 50, { 0, 2, 50, 45 }, true },
+    { "wide100x50", 100, 50, { 22, 0, 55, 50 }, true },
+    { "tall50x100", 50, 100, { 0, 27, 50, 45 }, true },
+    { "overHalf606x546", 606, 546, { 0, 0, 605, 546 }, false },
+    { "natural1010x911", 1010, 911, { 0, 0, 1010, 911 }, false },
 };
 } // namespace
 
@@ -82,8 +86,8 @@ TEST_P (MonogramFit, DrawsTheWholePictureFittedAndCentred)
     ASSERT_EQ (draws.size(), 1u);
 
     const auto& d = draws.front();
-    EXPECT_EQ (d.sourceWidth, 1010);
-    EXPECT_EQ (d.sourceHeight, 911);
+    EXPECT_EQ (d.sourceWidth, c.fromReducedCopy ? c.destination.getWidth() : 1010);
+    EXPECT_EQ (d.sourceHeight, c.fromReducedCopy ? c.destination.getHeight() : 911);
     EXPECT_EQ (d.quality, juce::Graphics::highResamplingQuality);
 
     const auto dest = d.destination;

@@ -5,7 +5,12 @@
 #include "ParamIDs.h"
 #include "TessivarAudioProcessor.h"
 #include "TessivarNeedleVU.h"
+#include "ImageReduction.h"
 #include "UiTestSupport.h"
+
+#if __has_include(<BinaryData.h>)
+ #include <BinaryData.h>
+#endif
 
 #include <cmath>
 #include <memory>
@@ -622,8 +627,11 @@ TEST_F (NeedleVUTest, PowerOffInGrRestsAtZero)
 
 TEST_F (NeedleVUTest, HubTurnsWithNeedleAboutThePivot)
 {
-    // Same proportions as the embedded monogram, so the test does not depend on the skin.
+    // Same proportions as the embedded monogram, so the test does not depend on the skin;
+    // the resize makes its copy for the cap's size.
     Access::hubImage (*meter) = juce::Image (juce::Image::ARGB, 878, 750, true);
+    meter->setBounds (0, 0, 391, 246);
+    meter->setBounds (0, 0, 390, 246);
     meter->setMode (0);
 
     struct Case { float needleDb; float degrees; bool powered; juce::uint8 alpha; };
@@ -639,16 +647,65 @@ TEST_F (NeedleVUTest, HubTurnsWithNeedleAboutThePivot)
         const auto& hub = images[1];
         EXPECT_EQ (hub.fill.colour.getAlpha(), c.alpha);
 
-        // Hub 19.5 x 22.8 snaps to (184, 171, 23, 20), then turns by the needle's angle about (195, 181).
+        // Hub 19.5 x 22.8 snaps to (184, 171, 23, 20), then turns by the needle's angle about
+        // (195, 181); it is drawn from a copy of exactly that size, so only turned, not reduced.
+        EXPECT_EQ (hub.image.getBounds(), juce::Rectangle<int> (0, 0, 23, 20));
         const auto turn = juce::AffineTransform::rotation (c.degrees * 0.017453292f, 195.0f, 181.0f);
         const auto topLeft = juce::Point<float> (0.0f, 0.0f).transformedBy (hub.transform);
-        const auto bottomRight = juce::Point<float> (878.0f, 750.0f).transformedBy (hub.transform);
+        const auto bottomRight = juce::Point<float> (23.0f, 20.0f).transformedBy (hub.transform);
         const auto expectedTopLeft = juce::Point<float> (184.0f, 171.0f).transformedBy (turn);
         const auto expectedBottomRight = juce::Point<float> (207.0f, 191.0f).transformedBy (turn);
         expectPoint (topLeft, expectedTopLeft.x, expectedTopLeft.y, 0.001f);
         expectPoint (bottomRight, expectedBottomRight.x, expectedBottomRight.y, 0.001f);
     }
 }
+
+#if __has_include(<BinaryData.h>)
+// The monogram is drawn some forty times smaller than its image; it must come out as the
+// area average of its image, turned with the needle, not as a sampling of it.
+TEST_F (NeedleVUTest, HubIsTheAreaAverageOfTheMonogramTurned)
+{
+    const auto monogram = juce::ImageCache::getFromMemory (BinaryData::monogramnb_png, BinaryData::monogramnb_pngSize);
+    ASSERT_TRUE (monogram.isValid());
+    meter->setMode (0);
+
+    for (const auto db : { 0.0f, 3.0f, -24.0f })
+    {
+        SCOPED_TRACE (db);
+        Access::needleDb (*meter) = db;
+        const auto angle = meter->dbToAngleDegrees (db) * 0.017453292f;
+
+        Access::hubImage (*meter) = {};
+        const auto withoutHub = uitest::render (*meter);
+
+        Access::hubImage (*meter) = monogram;
+        meter->setBounds (0, 0, 391, 246);
+        meter->setBounds (0, 0, 390, 246); // the resize makes the copy for the cap's size
+        const auto drawn = uitest::render (*meter);
+        EXPECT_TRUE (uitest::samePixels (drawn, uitest::render (*meter))) << "a repaint changed the hub";
+
+        // The hub's box (184, 171, 23, 20) on the pivot (195, 181), as the meter places it.
+        const auto onTop = [&] (const juce::Image& hub, juce::Rectangle<int> from)
+        {
+            auto image = withoutHub.createCopy();
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::rotation (angle, 195.0f, 181.0f));
+            g.setOpacity (0.85f);
+            g.drawImage (hub, 184, 171, 23, 20, from.getX(), from.getY(), from.getWidth(), from.getHeight());
+            return image;
+        };
+
+        const auto expected = onTop (uitest::areaAverage (monogram, monogram.getBounds(), 23, 20), { 0, 0, 23, 20 });
+        const auto sampled = onTop (monogram, monogram.getBounds());
+        const juce::Rectangle<int> around (178, 164, 34, 34);
+
+        const auto ours = uitest::difference (drawn, expected, around);
+        EXPECT_TRUE (uitest::closeToAreaAverage (ours)) << "mean " << ours.mean << ", largest " << ours.largest;
+        EXPECT_FALSE (uitest::closeToAreaAverage (uitest::difference (sampled, expected, around)))
+            << "the bound would not catch a hub drawn from the full image";
+    }
+}
+#endif
 
 TEST_F (NeedleVUTest, NullHubIsSkipped)
 {

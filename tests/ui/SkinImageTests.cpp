@@ -3,8 +3,11 @@
 
 #include <BinaryData.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 // The embedded skin: each PNG decodes to the size and pixel format the editor relies on,
 // the plates are see-through exactly where their controls sit, and the film strips
@@ -278,3 +281,92 @@ TEST (PowerFilmStrip, OffFrameHasTheLeverDownOnFrameUp)
     EXPECT_EQ (leverPixels (1, 215, 260), 0);
 }
 } // namespace
+
+//==============================================================================
+// A light speck: a few bevel pixels in a corner of a rectangular hole brighter than
+// anything along the hole's straight sides (the rim turning through the direction that
+// faces the key light squarely).
+namespace
+{
+struct RectHole
+{
+    const char* what;
+    float x, y; // a point inside the hole, as fractions of the plate
+};
+
+// What a pixel adds over a dark background: its premultiplied luminance.
+float light (const juce::Image::BitmapData& data, int x, int y)
+{
+    if (x < 0 || y < 0 || x >= data.width || y >= data.height)
+        return 0.0f;
+    const auto c = data.getPixelColour (x, y);
+    return (0.30f * c.getFloatRed() + 0.59f * c.getFloatGreen() + 0.11f * c.getFloatBlue()) * c.getFloatAlpha() * 255.0f;
+}
+
+float brightest (const juce::Image::BitmapData& data, juce::Rectangle<int> area)
+{
+    auto m = 0.0f;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            m = std::max (m, light (data, x, y));
+    return m;
+}
+} // namespace
+
+TEST (SkinPlates, NoLightSpeckInAnyCornerOfARectangularHole)
+{
+    struct PlateHoles
+    {
+        const char* name;
+        const char* data;
+        int size;
+        std::vector<RectHole> holes;
+    };
+
+    std::vector<RectHole> knobHoles { { "filter slot", 0.8975f, 0.917f } };
+    const float segments[6][2] = { { 0.0f, 0.1284f }, { 0.1746f, 0.303f }, { 0.3479f, 0.4763f },
+                                   { 0.5224f, 0.6509f }, { 0.6983f, 0.8267f }, { 0.8716f, 1.0f } };
+    for (const auto& s : segments)
+        knobHoles.push_back ({ "ratio segment", 0.77f, 0.129f + 0.802f * (s[0] + s[1]) * 0.5f });
+
+    const PlateHoles plates[] {
+        { "knobs", BinaryData::panel_knobs_png, BinaryData::panel_knobs_pngSize, knobHoles },
+        { "meter", BinaryData::panel_meter_png, BinaryData::panel_meter_pngSize, { { "needle window", 0.499f, 0.4425f } } },
+        { "THD", BinaryData::panel_thd_png, BinaryData::panel_thd_pngSize,
+          { { "LED ladder", 0.45075f, 0.568f }, { "clip key", 0.9175f, 0.3035f }, { "limit key", 0.9175f, 0.657f } } },
+    };
+
+    for (const auto& plate : plates)
+    {
+        const auto img = load (plate.data, plate.size);
+        ASSERT_TRUE (img.isValid()) << plate.name;
+        const juce::Image::BitmapData data (img, juce::Image::BitmapData::readOnly);
+
+        for (const auto& hole : plate.holes)
+        {
+            SCOPED_TRACE (std::string (plate.name) + ": " + hole.what);
+            const auto cx = (int) (hole.x * (float) img.getWidth()), cy = (int) (hole.y * (float) img.getHeight());
+            ASSERT_EQ (img.getPixelAt (cx, cy).getAlpha(), 0);
+
+            // The hole's extent: every pixel not fully solid, along the rows and columns through the point.
+            const auto open = [&] (int x, int y) { return img.getPixelAt (x, y).getAlpha() < 255; };
+            int l = cx, r = cx, t = cy, b = cy;
+            while (open (l - 1, cy)) --l;
+            while (open (r + 1, cy)) ++r;
+            while (open (cx, t - 1)) --t;
+            while (open (cx, b + 1)) ++b;
+
+            // The rims along the middle halves of the four sides, six pixels deep.
+            const int qx = (r - l) / 4, qy = (b - t) / 4;
+            const auto sides = std::max ({ brightest (data, { l + qx, t - 5, r - l - 2 * qx, 7 }),
+                                           brightest (data, { l + qx, b - 1, r - l - 2 * qx, 7 }),
+                                           brightest (data, { l - 5, t + qy, 7, b - t - 2 * qy }),
+                                           brightest (data, { r - 1, t + qy, 7, b - t - 2 * qy }) });
+
+            const juce::Point<int> corners[] { { l, t }, { r, t }, { l, b }, { r, b } };
+            for (const auto& corner : corners)
+                EXPECT_LE (brightest (data, { corner.x - 4, corner.y - 4, 9, 9 }), sides + 8.0f)
+                    << "corner " << corner.x << ", " << corner.y << " of the hole " << l << ".." << r << " x " << t << ".." << b;
+        }
+    }
+}

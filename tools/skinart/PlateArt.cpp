@@ -74,6 +74,7 @@ struct PlateBuilder
 
     struct Countersink { float x, y, hole, sink; };
     std::vector<Countersink> countersinks;
+    std::vector<juce::Rectangle<float>> rectHoles;
 
     PlateBuilder (int width, int height, float corner)
         : w (width), h (height), relief (width, height), ink (width, height)
@@ -83,7 +84,11 @@ struct PlateBuilder
 
     void circleHole (juce::Rectangle<float> box) { holes.addEllipse (box); }
     void circleHole (float x, float y, float r) { holes.addEllipse (x - r, y - r, 2 * r, 2 * r); }
-    void rectHole (juce::Rectangle<float> box, float corner) { holes.addRoundedRectangle (box, corner); }
+    void rectHole (juce::Rectangle<float> box, float corner)
+    {
+        holes.addRoundedRectangle (box, corner);
+        rectHoles.push_back (box);
+    }
 
     void screwHole (float x, float y, float hole, float sink)
     {
@@ -180,7 +185,70 @@ struct PlateBuilder
                     if (d < cs.sink)
                         height (x, y) -= (cs.sink - d) * 0.9f;
                 }
-        return shadeSurface (s, height, finish, &ink);
+        auto plate = shadeSurface (s, height, finish, &ink);
+        for (const auto& box : rectHoles)
+            calmCornerGlints (plate, box, bevelWidth);
+        return plate;
+    }
+
+    // Round a rectangular hole's tight corner the bevel turns through the one direction
+    // that faces the key light squarely, and those few pixels shine as a bright speck
+    // (in the lower right corner, whose walls face the light). A machined corner shows no
+    // more light than its two straight sides: each corner's rim is held to the brightest
+    // of the rims along the middles of the two sides it joins.
+    static void calmCornerGlints (Canvas& c, juce::Rectangle<float> box, float bevelWidth)
+    {
+        const auto reach = (int) std::ceil (bevelWidth) + 2;
+        const auto hole = box.getSmallestIntegerContainer();
+        const int l = hole.getX(), t = hole.getY(), r = hole.getRight() - 1, b = hole.getBottom() - 1;
+
+        const auto light = [&c] (int x, int y)
+        {
+            if (x < 0 || y < 0 || x >= c.w || y >= c.h)
+                return 0.0f;
+            const auto* p = c.at (x, y);
+            return 0.30f * p[0] + 0.59f * p[1] + 0.11f * p[2];
+        };
+
+        const auto brightest = [&] (int x0, int x1, int y0, int y1)
+        {
+            auto m = 0.0f;
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x)
+                    m = std::max (m, light (x, y));
+            return m;
+        };
+
+        const int mx0 = l + (r - l) / 4, mx1 = r - (r - l) / 4;
+        const int my0 = t + (b - t) / 4, my1 = b - (b - t) / 4;
+        const auto top = brightest (mx0, mx1, t - reach, t + 1);
+        const auto bottom = brightest (mx0, mx1, b - 1, b + reach);
+        const auto left = brightest (l - reach, l + 1, my0, my1);
+        const auto right = brightest (r - 1, r + reach, my0, my1);
+
+        struct Corner { int x0, y0, x1, y1; float limit; };
+        const auto span = reach + 4;
+        const Corner corners[] {
+            { l - reach, t - reach, l + span, t + span, std::max (top, left) },
+            { r - span, t - reach, r + reach, t + span, std::max (top, right) },
+            { l - reach, b - span, l + span, b + reach, std::max (bottom, left) },
+            { r - span, b - span, r + reach, b + reach, std::max (bottom, right) },
+        };
+
+        for (const auto& k : corners)
+            for (int y = std::max (0, k.y0); y <= std::min (c.h - 1, k.y1); ++y)
+                for (int x = std::max (0, k.x0); x <= std::min (c.w - 1, k.x1); ++x)
+                {
+                    const auto v = light (x, y);
+                    if (v > k.limit && v > 0.0f)
+                    {
+                        auto* p = c.at (x, y);
+                        const auto scale = k.limit / v;
+                        p[0] *= scale;
+                        p[1] *= scale;
+                        p[2] *= scale;
+                    }
+                }
     }
 };
 
