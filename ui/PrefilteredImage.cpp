@@ -123,8 +123,6 @@ public:
 
     juce::Image find (const juce::Image& source, int frames, int width, int height) const
     {
-        const juce::ScopedLock sl (lock);
-
         for (const auto& e : entries)
             if (e.source == source && e.frames == frames && e.width == width && e.height == height)
                 return e.copy;
@@ -134,14 +132,12 @@ public:
 
     juce::Image add (const juce::Image& source, int frames, int width, int height, juce::Image copy)
     {
-        const juce::ScopedLock sl (lock);
         dropUnreachable();
         entries.push_back ({ source, frames, width, height, copy });
         return copy;
     }
 
-    // Editors paint on the message thread; the lock only keeps two hosts' threads that
-    // each paint an editor of their own from tripping over each other.
+    // Only the message thread makes, looks up and paints editors: no lock.
     JUCE_DECLARE_SINGLETON (Copies, false)
 
 private:
@@ -187,7 +183,6 @@ private:
         }
     }
 
-    juce::CriticalSection lock;
     std::vector<Entry> entries;
 };
 
