@@ -1,5 +1,7 @@
 #include "dsp/CompressorChain.h"
 
+#include "dsp/VectorMaths.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -9,11 +11,6 @@ namespace tessivar::dsp
 namespace
 {
 constexpr float levelOffset = 1.0e-8f;
-constexpr float thresholdDb = -12.0f;
-
-// A detector magnitude (offset included) at or below this is under the threshold:
-// 20 log10 (0.25) = -12.04 dB. Such samples need no logarithm.
-constexpr float belowThresholdMagnitude = 0.25f;
 
 // Beyond this magnitude a sample is as good as infinite: the chain takes it, like a
 // non-finite one, as silence, which keeps every gain, filter and memory finite.
@@ -23,8 +20,6 @@ inline float levelDbOfMagnitude (float magnitude) noexcept
 {
     return juce::Decibels::gainToDecibels (magnitude + levelOffset);
 }
-
-inline float gainOfDb (float db) noexcept { return juce::Decibels::decibelsToGain (db); }
 
 inline float chainSample (float v) noexcept { return std::abs (v) <= largestChainSample ? v : 0.0f; }
 
@@ -93,7 +88,10 @@ void runChain (const ChannelRun* runs, int numSamples, BlockPeaks& peaks) noexce
         ceiling[c] = s.clipCeiling;
     }
 
-    float xg[nc][chunkSize], value[nc][chunkSize], gain[nc][chunkSize];
+    // The vector functions run over whole vectors; lanes past a short last chunk hold
+    // values of the chunk before (or zeros) and are never read back.
+    static_assert (chunkSize % vector::vectorBlock == 0);
+    alignas (32) float xg[nc][chunkSize] {}, value[nc][chunkSize] {}, gain[nc][chunkSize] {};
 
     for (int offset = 0; offset < numSamples; offset += chunkSize)
     {
@@ -137,29 +135,13 @@ void runChain (const ChannelRun* runs, int numSamples, BlockPeaks& peaks) noexce
             }
         }
 
-        // Hard knee at the fixed threshold; quiet detector samples skip the logarithm.
+        // Hard knee at the fixed threshold.
         for (int c = 0; c < nc; ++c)
         {
-            for (int j = 0; j < n; ++j)
-            {
-                const float magnitude = value[c][j];
-                float target = 0.0f;
-
-                if (magnitude > belowThresholdMagnitude)
-                {
-                    const float over = juce::Decibels::gainToDecibels (magnitude) - thresholdDb;
-
-                    if (over > 0.0f)
-                        target = over * reductionPerDb[c];
-                }
-
-                value[c][j] = target;
-            }
+            vector::kneeReduction (value[c], n, reductionPerDb[c]);
 
             if constexpr (allButtonsIn)
-                for (int j = 0; j < n; ++j)
-                    if (value[c][j] > 0.0f)
-                        value[c][j] = value[c][j] * (1.0f + 0.35f * std::tanh (0.08f * value[c][j]));
+                vector::shapeAllButtonsIn (value[c], n);
         }
 
         // Envelope of the gain reduction.
@@ -188,10 +170,8 @@ void runChain (const ChannelRun* runs, int numSamples, BlockPeaks& peaks) noexce
             peaks.gainReductionDb = peak;
         }
 
-        // 10^0 is exactly 1: no gain reduction needs no power.
         for (int c = 0; c < nc; ++c)
-            for (int j = 0; j < n; ++j)
-                gain[c][j] = value[c][j] > 0.0f ? gainOfDb (-value[c][j]) : 1.0f;
+            vector::gainOfReduction (value[c], gain[c], n);
 
         // Saturation growing with the gain reduction, the DC blocker that removes the
         // offset of its even term, and the Output gain.
@@ -253,9 +233,7 @@ void runChain (const ChannelRun* runs, int numSamples, BlockPeaks& peaks) noexce
             {
                 for (int c = 0; c < nc; ++c)
                 {
-                    for (int j = 0; j < n; ++j)
-                        gain[c][j] = std::tanh (xg[c][j] * clipDriveGain[c]);
-
+                    vector::tanhOfScaled (xg[c], gain[c], n, clipDriveGain[c]);
                     st[c]->clipPrev = gain[c][n - 1];
                 }
             }

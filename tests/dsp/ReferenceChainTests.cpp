@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <cstring>
 #include <functional>
+#include <iostream>
 
 using namespace tessivar;
 using namespace tessivar::dsp;
@@ -166,7 +167,14 @@ struct Chain
     std::vector<ChannelCompressorState> states;
 };
 
-TEST_P (ReferenceChain, FastChainMatchesPlainChainBitForBit)
+// What the fast chain may differ from the plain one by: an output sample by 2e-6 of full
+// scale (of its own magnitude above full scale), a level or gain reduction by 1e-4 dB,
+// the clip activity by 1e-5.
+constexpr float sampleBound = 2.0e-6f;
+constexpr float meterBoundDb = 1.0e-4f;
+constexpr float thdBound = 1.0e-5f;
+
+TEST_P (ReferenceChain, FastChainStaysWithinItsBoundOfThePlainChain)
 {
     const auto& sc = GetParam();
     Chain engine (sc), reference (sc);
@@ -177,6 +185,7 @@ TEST_P (ReferenceChain, FastChainMatchesPlainChainBitForBit)
     juce::Random random (1234), scRandom (99);
     const int blockSizes[] = { 512, 333, 1, 0, 64, 1024, 7 };
     int n = 0, block = 0;
+    float worstSample = 0.0f, worstMeter = 0.0f, worstThd = 0.0f;
 
     for (const auto& phase : sc.settingsPerPhase)
     {
@@ -206,16 +215,38 @@ TEST_P (ReferenceChain, FastChainMatchesPlainChainBitForBit)
             const auto meters = engine.run (a, numMain, numSidechain, false);
             const auto expected = reference.run (b2, numMain, numSidechain, true);
 
-            for (int c = 0; c < channels; ++c)
-                for (int j = 0; j < size; ++j)
-                    ASSERT_TRUE (sameBits (a.getSample (c, j), b2.getSample (c, j)))
-                        << sc.label << ": block " << block << " channel " << c << " sample " << j << ": "
-                        << a.getSample (c, j) << " vs " << b2.getSample (c, j);
+            // Power off is exact; with Power on the vector maths keep the output within
+            // the sample bound (relative above full scale, where a float's own spacing
+            // outgrows it) and every level within the meter bound.
+            const bool exact = ! settingsFromRawValues (engine.raw).powerOn;
 
-            ASSERT_TRUE (sameBits (meters.inputLevelDb, expected.inputLevelDb)) << block;
-            ASSERT_TRUE (sameBits (meters.outputLevelDb, expected.outputLevelDb)) << block;
-            ASSERT_TRUE (sameBits (meters.gainReductionDb, expected.gainReductionDb)) << block;
-            ASSERT_TRUE (sameBits (meters.thdLevel, expected.thdLevel)) << block;
+            for (int c = 0; c < channels; ++c)
+            {
+                for (int j = 0; j < size; ++j)
+                {
+                    const float fast = a.getSample (c, j), plain = b2.getSample (c, j);
+                    const bool same = sameBits (fast, plain);
+                    worstSample = std::max (worstSample, std::abs (fast - plain) / std::max (1.0f, std::abs (plain)));
+                    ASSERT_TRUE (same || (! exact && std::abs (fast - plain) <= sampleBound * std::max (1.0f, std::abs (plain))))
+                        << sc.label << ": block " << block << " channel " << c << " sample " << j << ": " << fast
+                        << " vs " << plain;
+                }
+            }
+
+            const std::pair<float, float> levels[] = { { meters.inputLevelDb, expected.inputLevelDb },
+                                                       { meters.outputLevelDb, expected.outputLevelDb },
+                                                       { meters.gainReductionDb, expected.gainReductionDb } };
+
+            for (const auto& [fast, plain] : levels)
+            {
+                worstMeter = std::max (worstMeter, std::abs (fast - plain));
+                ASSERT_TRUE (sameBits (fast, plain) || (! exact && std::abs (fast - plain) <= meterBoundDb))
+                    << block << ": " << fast << " vs " << plain;
+            }
+
+            worstThd = std::max (worstThd, std::abs (meters.thdLevel - expected.thdLevel));
+            ASSERT_TRUE (sameBits (meters.thdLevel, expected.thdLevel) || (! exact && std::abs (meters.thdLevel - expected.thdLevel) <= thdBound))
+                << block << ": " << meters.thdLevel << " vs " << expected.thdLevel;
 
             if (sc.afterPrepare == divergeFilters && size > 0)
                 ASSERT_NE (engine.states[0].filterBypassed, engine.states[1].filterBypassed);
@@ -224,16 +255,21 @@ TEST_P (ReferenceChain, FastChainMatchesPlainChainBitForBit)
             {
                 const auto& e = engine.states[c];
                 const auto& r = reference.states[c];
-                ASSERT_TRUE (sameBits (e.envelopeDb, r.envelopeDb)) << block;
-                ASSERT_TRUE (sameBits (e.dcX1, r.dcX1)) << block;
-                ASSERT_TRUE (sameBits (e.dcY1, r.dcY1)) << block;
-                ASSERT_TRUE (sameBits (e.clipPrev, r.clipPrev)) << block;
-                ASSERT_TRUE (sameBits (e.clipMeter, r.clipMeter)) << block;
+                const auto near = [] (float x, float y, float bound) { return std::abs (x - y) <= bound * std::max (1.0f, std::abs (y)); };
+                ASSERT_TRUE (near (e.envelopeDb, r.envelopeDb, meterBoundDb)) << block << ": " << e.envelopeDb << " vs " << r.envelopeDb;
+                ASSERT_TRUE (near (e.dcX1, r.dcX1, sampleBound)) << block << ": " << e.dcX1 << " vs " << r.dcX1;
+                ASSERT_TRUE (near (e.dcY1, r.dcY1, sampleBound)) << block << ": " << e.dcY1 << " vs " << r.dcY1;
+                ASSERT_TRUE (near (e.clipPrev, r.clipPrev, sampleBound)) << block << ": " << e.clipPrev << " vs " << r.clipPrev;
+                ASSERT_TRUE (near (e.clipMeter, r.clipMeter, thdBound)) << block << ": " << e.clipMeter << " vs " << r.clipMeter;
                 ASSERT_EQ (e.filterDirty, r.filterDirty) << block;
                 ASSERT_TRUE (std::isfinite (e.envelopeDb) && std::isfinite (e.dcY1) && std::isfinite (e.clipPrev));
             }
         }
     }
+
+    RecordProperty ("worst_sample_error", std::to_string (worstSample));
+    RecordProperty ("worst_meter_error_db", std::to_string (worstMeter));
+    std::cout << sc.label << ": worst sample " << worstSample << ", meter " << worstMeter << " dB, thd " << worstThd << "\n";
 }
 
 INSTANTIATE_TEST_SUITE_P (BlockProcessing, ReferenceChain, ::testing::ValuesIn (scenarios),
