@@ -3,7 +3,6 @@
 #include "dsp/VectorMaths.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 
 namespace tessivar::dsp
@@ -12,27 +11,9 @@ namespace
 {
 constexpr float levelOffset = 1.0e-8f;
 
-// Beyond this magnitude a sample is as good as infinite: the chain takes it, like a
-// non-finite one, as silence, which keeps every gain, filter and memory finite.
-constexpr float largestChainSample = 1.0e18f;
-
 inline float levelDbOfMagnitude (float magnitude) noexcept
 {
     return juce::Decibels::gainToDecibels (magnitude + levelOffset);
-}
-
-inline float chainSample (float v) noexcept { return std::abs (v) <= largestChainSample ? v : 0.0f; }
-
-// Largest finite magnitude of the samples; non-finite ones read as silence.
-inline float peakMagnitude (const float* samples, int numSamples, float peak) noexcept
-{
-    for (int j = 0; j < numSamples; ++j)
-    {
-        const float m = std::abs (samples[j]);
-        peak = m <= FLT_MAX && m > peak ? m : peak;
-    }
-
-    return peak;
 }
 
 struct BlockPeaks
@@ -53,13 +34,13 @@ struct ChannelRun
     const float* sidechain; // null unless the detector listens to the sidechain
 };
 
-// Samples are run in chunks, stage by stage. A stage that calls the maths library makes
-// one call per sample on values that do not depend on each other and carries nothing
-// from sample to sample, so the processor can overlap the calls; the cheap recurrences
-// (filter, envelope, DC blocker, limiter, clip meter) run in loops without calls, two
-// channels side by side where there are two, so their latencies overlap as well. Every
-// sample goes through exactly the operations of the plain per-sample chain.
+// Samples are run in chunks of 64, stage by stage. The stages that carry nothing from
+// sample to sample (gains, the knee, the gain, the saturator, tanh, the clip stage's
+// output and activity, the peaks) run as vector functions over the chunk; the
+// recurrences between them (envelope, DC blocker, limiter, clip meter) run in plain
+// loops, two channels side by side where there are two, so their latencies overlap.
 constexpr int chunkSize = 64;
+static_assert (chunkSize % vector::vectorBlock == 0);
 
 // Up to two channels through the whole chain with Power on. The loops are specialised on
 // the block-constant switches so the per-sample path carries no branch on them.
@@ -70,135 +51,115 @@ void runChain (const ChannelRun* runs, int numSamples, BlockPeaks& peaks) noexce
     const float saturationSlope = allButtonsIn ? 1.4f : 0.6f;
 
     ChannelCompressorState* st[nc];
-    float inputGain[nc], outputGain[nc], attackCoeff[nc], releaseCoeff[nc], reductionPerDb[nc], saturationBase[nc],
-        dcCoeff[nc], clipDriveGain[nc], ceiling[nc];
+    float reductionPerDb[nc];
 
     for (int c = 0; c < nc; ++c)
     {
-        auto& s = *runs[c].state;
-        st[c] = &s;
-        inputGain[c] = s.inputGain;
-        outputGain[c] = s.outputGain;
-        attackCoeff[c] = s.attackCoeff;
-        releaseCoeff[c] = s.releaseCoeff;
-        reductionPerDb[c] = 1.0f - 1.0f / s.ratio;
-        saturationBase[c] = s.saturationBase;
-        dcCoeff[c] = s.dcCoeff;
-        clipDriveGain[c] = s.clipDriveGain;
-        ceiling[c] = s.clipCeiling;
+        st[c] = runs[c].state;
+        reductionPerDb[c] = 1.0f - 1.0f / st[c]->ratio;
     }
 
-    // The vector functions run over whole vectors; lanes past a short last chunk hold
-    // values of the chunk before (or zeros) and are never read back.
-    static_assert (chunkSize % vector::vectorBlock == 0);
-    alignas (32) float xg[nc][chunkSize] {}, value[nc][chunkSize] {}, gain[nc][chunkSize] {};
+    // Lanes past a short last chunk hold values of the chunk before (or zeros) and are
+    // never read back.
+    alignas (32) float xg[nc][chunkSize] {}, detector[nc][chunkSize] {}, envelope[nc][chunkSize] {},
+        work[nc][chunkSize] {}, clipped[nc][chunkSize] {};
 
     for (int offset = 0; offset < numSamples; offset += chunkSize)
     {
         const int n = std::min (chunkSize, numSamples - offset);
 
-        // Input gain; the input meter reads the raw samples.
-        {
-            float peak = peaks.inputMagnitude;
-
-            for (int c = 0; c < nc; ++c)
-            {
-                const float* x = runs[c].samples + offset;
-
-                for (int j = 0; j < n; ++j)
-                {
-                    const float rawMagnitude = std::abs (x[j]);
-                    peak = rawMagnitude <= FLT_MAX && rawMagnitude > peak ? rawMagnitude : peak;
-                    xg[c][j] = chainSample (x[j]) * inputGain[c];
-                }
-            }
-
-            peaks.inputMagnitude = peak;
-        }
-
-        // Detector, through the sidechain high-pass.
-        for (int j = 0; j < n; ++j)
-        {
-            for (int c = 0; c < nc; ++c)
-            {
-                float d;
-
-                if constexpr (external)
-                    d = chainSample (runs[c].sidechain[offset + j]);
-                else
-                    d = xg[c][j];
-
-                if constexpr (filtered)
-                    d = st[c]->scFilter.processSample (d);
-
-                value[c][j] = std::abs (d) + levelOffset;
-            }
-        }
-
-        // Hard knee at the fixed threshold.
         for (int c = 0; c < nc; ++c)
         {
-            vector::kneeReduction (value[c], n, reductionPerDb[c]);
+            auto& s = *st[c];
+
+            // Input gain; the input meter reads the raw samples.
+            peaks.inputMagnitude = vector::inputGain (runs[c].samples + offset, xg[c], n, s.inputGain, peaks.inputMagnitude);
+
+            // Detector, through the sidechain high-pass.
+            const float* d = xg[c];
+
+            if constexpr (external)
+            {
+                vector::screen (runs[c].sidechain + offset, detector[c], n);
+                d = detector[c];
+            }
+
+            if constexpr (filtered)
+            {
+                if (d != detector[c])
+                    std::copy (d, d + n, detector[c]);
+
+                float* channels[] = { detector[c] };
+                juce::dsp::AudioBlock<float> block (channels, 1, (size_t) n);
+                s.scFilter.process (juce::dsp::ProcessContextReplacing<float> (block));
+                d = detector[c];
+            }
+
+            // Hard knee at the fixed threshold.
+            vector::kneeReduction (d, envelope[c], n, reductionPerDb[c]);
 
             if constexpr (allButtonsIn)
-                vector::shapeAllButtonsIn (value[c], n);
+                vector::shapeAllButtonsIn (envelope[c], n);
         }
 
-        // Envelope of the gain reduction.
+        // Envelope of the gain reduction; `envelope` holds the targets on the way in.
         {
-            float envelopeDb[nc];
+            float env[nc], attackCoeff[nc], releaseCoeff[nc];
             float peak = peaks.gainReductionDb;
 
             for (int c = 0; c < nc; ++c)
-                envelopeDb[c] = st[c]->envelopeDb;
+            {
+                env[c] = st[c]->envelopeDb;
+                attackCoeff[c] = st[c]->attackCoeff;
+                releaseCoeff[c] = st[c]->releaseCoeff;
+            }
 
             for (int j = 0; j < n; ++j)
             {
                 for (int c = 0; c < nc; ++c)
                 {
-                    const float target = value[c][j];
-                    const float k = target > envelopeDb[c] ? attackCoeff[c] : releaseCoeff[c];
-                    envelopeDb[c] = target + k * (envelopeDb[c] - target);
-                    value[c][j] = envelopeDb[c];
-                    peak = envelopeDb[c] > peak ? envelopeDb[c] : peak;
+                    const float target = envelope[c][j];
+                    const float k = target > env[c] ? attackCoeff[c] : releaseCoeff[c];
+                    env[c] = target + k * (env[c] - target);
+                    envelope[c][j] = env[c];
+                    peak = env[c] > peak ? env[c] : peak;
                 }
             }
 
             for (int c = 0; c < nc; ++c)
-                st[c]->envelopeDb = envelopeDb[c];
+                st[c]->envelopeDb = env[c];
 
             peaks.gainReductionDb = peak;
         }
 
+        // The gain, and the saturation that grows with the gain reduction.
         for (int c = 0; c < nc; ++c)
-            vector::gainOfReduction (value[c], gain[c], n);
-
-        // Saturation growing with the gain reduction, the DC blocker that removes the
-        // offset of its even term, and the Output gain.
         {
-            float dcX1[nc], dcY1[nc];
+            vector::gainOfReduction (envelope[c], work[c], n);
+            vector::saturate (work[c], xg[c], envelope[c], work[c], n, saturationSlope, st[c]->saturationBase);
+        }
+
+        // The DC blocker that removes the offset of the saturator's even term, and the
+        // Output gain; xg then holds the clip stage's input.
+        {
+            float dcX1[nc], dcY1[nc], dcCoeff[nc], outputGain[nc];
 
             for (int c = 0; c < nc; ++c)
             {
                 dcX1[c] = st[c]->dcX1;
                 dcY1[c] = st[c]->dcY1;
+                dcCoeff[c] = st[c]->dcCoeff;
+                outputGain[c] = st[c]->outputGain;
             }
 
             for (int j = 0; j < n; ++j)
             {
                 for (int c = 0; c < nc; ++c)
                 {
-                    const float y = gain[c][j] * xg[c][j];
-                    const float amount = juce::jlimit (0.0f, 1.0f, juce::jlimit (0.0f, 100.0f, saturationSlope * value[c][j] + saturationBase[c]) * 0.01f);
-                    const float a = juce::jlimit (-2.5f, 2.5f, y);
-                    const float a2 = a * a;
-                    const float a3 = a2 * a;
-                    const float saturated = y + 0.15f * amount * a2 - 0.08f * amount * a3;
-
+                    const float saturated = work[c][j];
                     const float blocked = saturated - dcX1[c] + dcCoeff[c] * dcY1[c];
                     dcX1[c] = saturated;
                     dcY1[c] = blocked;
-
                     xg[c][j] = blocked * outputGain[c];
                 }
             }
@@ -210,22 +171,11 @@ void runChain (const ChannelRun* runs, int numSamples, BlockPeaks& peaks) noexce
             }
         }
 
-        // Clip stage; xg now holds its input.
-        float outputPeak = peaks.outputMagnitude;
-
+        // Clip stage.
         if constexpr (clip == ClipKind::off)
         {
             for (int c = 0; c < nc; ++c)
-            {
-                float* x = runs[c].samples + offset;
-
-                for (int j = 0; j < n; ++j)
-                {
-                    x[j] = xg[c][j];
-                    const float m = std::abs (xg[c][j]);
-                    outputPeak = m > outputPeak ? m : outputPeak;
-                }
-            }
+                peaks.outputMagnitude = vector::copyOut (xg[c], runs[c].samples + offset, n, peaks.outputMagnitude);
         }
         else
         {
@@ -233,29 +183,33 @@ void runChain (const ChannelRun* runs, int numSamples, BlockPeaks& peaks) noexce
             {
                 for (int c = 0; c < nc; ++c)
                 {
-                    vector::tanhOfScaled (xg[c], gain[c], n, clipDriveGain[c]);
-                    st[c]->clipPrev = gain[c][n - 1];
+                    vector::tanhOfScaled (xg[c], clipped[c], n, st[c]->clipDriveGain);
+                    st[c]->clipPrev = clipped[c][n - 1];
                 }
             }
             else
             {
-                float clipPrev[nc];
+                float clipPrev[nc], drive[nc], ceiling[nc];
 
                 for (int c = 0; c < nc; ++c)
+                {
                     clipPrev[c] = st[c]->clipPrev;
+                    drive[c] = st[c]->clipDriveGain;
+                    ceiling[c] = st[c]->clipCeiling;
+                }
 
                 for (int j = 0; j < n; ++j)
                 {
                     for (int c = 0; c < nc; ++c)
                     {
-                        float v = juce::jlimit (-ceiling[c], ceiling[c], xg[c][j] * clipDriveGain[c]);
+                        float v = juce::jlimit (-ceiling[c], ceiling[c], xg[c][j] * drive[c]);
                         const float m = std::max (std::abs ((v + clipPrev[c]) * 0.5f), std::abs (v));
 
                         if (m > ceiling[c])
                             v = v * ceiling[c] / m;
 
                         clipPrev[c] = v;
-                        gain[c][j] = v;
+                        clipped[c][j] = v;
                     }
                 }
 
@@ -263,6 +217,11 @@ void runChain (const ChannelRun* runs, int numSamples, BlockPeaks& peaks) noexce
                     st[c]->clipPrev = clipPrev[c];
             }
 
+            for (int c = 0; c < nc; ++c)
+                peaks.outputMagnitude = vector::clipOutput (clipped[c], xg[c], runs[c].samples + offset, work[c], n,
+                                                            st[c]->clipDriveGain, peaks.outputMagnitude);
+
+            // The clip meter jumps to new activity and decays from it.
             float clipMeter[nc];
             float clipPeak = peaks.clipActivity;
 
@@ -273,14 +232,8 @@ void runChain (const ChannelRun* runs, int numSamples, BlockPeaks& peaks) noexce
             {
                 for (int c = 0; c < nc; ++c)
                 {
-                    const float out = gain[c][j] / clipDriveGain[c];
-                    runs[c].samples[offset + j] = out;
-
-                    const float activity = juce::jlimit (0.0f, 1.0f, (std::abs (xg[c][j]) - std::abs (out)) * 2.5f);
+                    const float activity = work[c][j];
                     clipMeter[c] = activity > clipMeter[c] ? activity : clipMeter[c] * 0.995f;
-
-                    const float m = std::abs (out);
-                    outputPeak = m > outputPeak ? m : outputPeak;
                     clipPeak = clipMeter[c] > clipPeak ? clipMeter[c] : clipPeak;
                 }
             }
@@ -290,8 +243,6 @@ void runChain (const ChannelRun* runs, int numSamples, BlockPeaks& peaks) noexce
 
             peaks.clipActivity = clipPeak;
         }
-
-        peaks.outputMagnitude = outputPeak;
     }
 }
 
@@ -382,8 +333,8 @@ BlockMeters processBlock (const ChannelBlock* channels, int numChannels, int num
 
         if (channel.state == nullptr)
         {
-            peaks.inputMagnitude = peakMagnitude (channel.samples, numSamples, peaks.inputMagnitude);
-            peaks.outputMagnitude = peakMagnitude (channel.samples, numSamples, peaks.outputMagnitude);
+            peaks.inputMagnitude = vector::peakOf (channel.samples, numSamples, peaks.inputMagnitude);
+            peaks.outputMagnitude = vector::peakOf (channel.samples, numSamples, peaks.outputMagnitude);
             continue;
         }
 
@@ -393,7 +344,7 @@ BlockMeters processBlock (const ChannelBlock* channels, int numChannels, int num
         if (! settings.powerOn)
         {
             // Untouched audio; every memory of the chain stands still.
-            const float peak = peakMagnitude (channel.samples, numSamples, 0.0f);
+            const float peak = vector::peakOf (channel.samples, numSamples, 0.0f);
             peaks.inputMagnitude = std::max (peaks.inputMagnitude, peak);
             peaks.outputMagnitude = std::max (peaks.outputMagnitude, peak);
             continue;
