@@ -32,6 +32,12 @@ bool canRunTogether (const ChannelRun& a, const ChannelRun& b) noexcept
 BlockMeters processBlock (const ChannelBlock* channels, int numChannels, int numSamples,
                           const ChainSettings& settings) noexcept
 {
+    return processBlock (fast::chosenTarget(), channels, numChannels, numSamples, settings);
+}
+
+BlockMeters processBlock (const fast::Target& target, const ChannelBlock* channels, int numChannels, int numSamples,
+                          const ChainSettings& settings) noexcept
+{
     juce::ScopedNoDenormals noDenormals;
 
     numSamples = std::max (0, numSamples);
@@ -45,12 +51,12 @@ BlockMeters processBlock (const ChannelBlock* channels, int numChannels, int num
     {
         if (numPending == 2 && canRunTogether (pending[0], pending[1]))
         {
-            fast::runChannels (pending, 2, numSamples, peaks);
+            target.run (pending, 2, numSamples, peaks);
         }
         else
         {
             for (int p = 0; p < numPending; ++p)
-                fast::runChannels (pending + p, 1, numSamples, peaks);
+                target.run (pending + p, 1, numSamples, peaks);
         }
 
         numPending = 0;
@@ -62,8 +68,8 @@ BlockMeters processBlock (const ChannelBlock* channels, int numChannels, int num
 
         if (channel.state == nullptr)
         {
-            peaks.inputMagnitude = fast::peakMagnitude (channel.samples, numSamples, peaks.inputMagnitude);
-            peaks.outputMagnitude = fast::peakMagnitude (channel.samples, numSamples, peaks.outputMagnitude);
+            peaks.inputMagnitude = target.peak (channel.samples, numSamples, peaks.inputMagnitude);
+            peaks.outputMagnitude = target.peak (channel.samples, numSamples, peaks.outputMagnitude);
             continue;
         }
 
@@ -73,7 +79,7 @@ BlockMeters processBlock (const ChannelBlock* channels, int numChannels, int num
         if (! settings.powerOn)
         {
             // Untouched audio; every memory of the chain stands still.
-            const float peak = fast::peakMagnitude (channel.samples, numSamples, 0.0f);
+            const float peak = target.peak (channel.samples, numSamples, 0.0f);
             peaks.inputMagnitude = std::max (peaks.inputMagnitude, peak);
             peaks.outputMagnitude = std::max (peaks.outputMagnitude, peak);
             continue;

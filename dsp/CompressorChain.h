@@ -2,6 +2,7 @@
 
 #include "dsp/ChainSettings.h"
 #include "dsp/ChannelCompressorState.h"
+#include "dsp/FastChain.h"
 
 // The compressor chain over one block: input gain, detector (the gained input or the
 // sidechain, through the sidechain high-pass), hard knee at -12 dBFS, attack and release
@@ -31,6 +32,11 @@ struct ChannelBlock
 // memory stands still. Stereo pairs run side by side. Takes no lock and allocates
 // nothing, except a sidechain filter's redesign after a cutoff change.
 BlockMeters processBlock (const ChannelBlock* channels, int numChannels, int numSamples,
+                          const ChainSettings& settings) noexcept;
+
+// The same with a given compiled form of the fast chain; the one above uses the best
+// form this machine runs.
+BlockMeters processBlock (const fast::Target& target, const ChannelBlock* channels, int numChannels, int numSamples,
                           const ChainSettings& settings) noexcept;
 
 // The same chain, sample by sample, with the standard library's maths: the readable

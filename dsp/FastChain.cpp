@@ -30,6 +30,7 @@
 #include <cfloat>
 #include <cmath>
 #include <type_traits>
+#include <vector>
 
 HWY_BEFORE_NAMESPACE();
 namespace tessivar::dsp::fast::HWY_NAMESPACE
@@ -492,17 +493,10 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace tessivar::dsp::fast
 {
-namespace
+std::vector<Target> supportedTargets()
 {
-struct Target
-{
-    decltype (&runChannels) run;
-    decltype (&peakMagnitude) peak;
-    const char* name;
-};
+    std::vector<Target> targets;
 
-Target selectTarget() noexcept
-{
 #if HWY_ARCH_X86 && (defined(__GNUC__) || defined(__clang__))
     __builtin_cpu_init();
 
@@ -512,33 +506,35 @@ Target selectTarget() noexcept
     if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("avx") && __builtin_cpu_supports ("fma")
         && __builtin_cpu_supports ("bmi") && __builtin_cpu_supports ("bmi2") && __builtin_cpu_supports ("f16c")
         && __builtin_cpu_supports ("sse4.2") && __builtin_cpu_supports ("pclmul") && __builtin_cpu_supports ("aes"))
-        return { &N_AVX2::runChannels, &N_AVX2::peakMagnitude, "AVX2" };
+        targets.push_back ({ &N_AVX2::runChannels, &N_AVX2::peakMagnitude, "AVX2" });
   #endif
 
   #if HWY_TARGETS & HWY_SSSE3
     if (__builtin_cpu_supports ("ssse3"))
-        return { &N_SSSE3::runChannels, &N_SSSE3::peakMagnitude, "SSSE3" };
+        targets.push_back ({ &N_SSSE3::runChannels, &N_SSSE3::peakMagnitude, "SSSE3" });
   #endif
 #endif
 
 #if HWY_TARGETS & HWY_SCALAR
-    return { &N_SCALAR::runChannels, &N_SCALAR::peakMagnitude, "scalar" };
+    targets.push_back ({ &N_SCALAR::runChannels, &N_SCALAR::peakMagnitude, "scalar" });
 #else
-    return { &N_EMU128::runChannels, &N_EMU128::peakMagnitude, "emulated" };
+    targets.push_back ({ &N_EMU128::runChannels, &N_EMU128::peakMagnitude, "emulated" });
 #endif
+
+    return targets;
 }
 
-// Chosen while the library loads, so the audio thread never waits on a first-use guard.
-const Target target = selectTarget();
-} // namespace
-
-void runChannels (const ChannelRun* runs, int numChannels, int numSamples, BlockPeaks& peaks) noexcept
+const Target& chosenTarget() noexcept
 {
-    target.run (runs, numChannels, numSamples, peaks);
+    // Chosen while the library loads, so the audio thread never waits on a first-use guard.
+    static const Target best = supportedTargets().front();
+    return best;
 }
 
-float peakMagnitude (const float* x, int n, float peak) noexcept { return target.peak (x, n, peak); }
-
-const char* selectedTarget() noexcept { return target.name; }
+namespace
+{
+// Makes the choice during static initialisation.
+[[maybe_unused]] const Target& chosenAtLoad = chosenTarget();
+} // namespace
 } // namespace tessivar::dsp::fast
 #endif

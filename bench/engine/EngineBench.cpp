@@ -263,7 +263,7 @@ int main (int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments (numArgs, args.data()))
         return 1;
 
-    std::cout << "Chain instruction set: " << tessivar::dsp::fast::selectedTarget() << "\n";
+    std::cout << "Chain instruction set: " << tessivar::dsp::fast::chosenTarget().name << "\n";
     std::cout << "Signal: peak " << juce::Decibels::gainToDecibels (musicSignal().getMagnitude (0, signalLength))
               << " dBFS, " << juce::roundToInt (100.0 * fractionAboveThreshold()) << "% of the samples above -12 dBFS\n";
 

@@ -9,7 +9,7 @@
 #include <cfloat>
 #include <cstring>
 #include <functional>
-#include <iostream>
+#include <tuple>
 
 using namespace tessivar;
 using namespace tessivar::dsp;
@@ -127,8 +127,19 @@ Scenario scenarios[] = {
 };
 
 void PrintTo (const Scenario& s, std::ostream* os) { *os << s.label; }
+}
 
-class ReferenceChain : public ::testing::TestWithParam<Scenario>
+namespace tessivar::dsp::fast
+{
+void PrintTo (const Target& t, std::ostream* os) { *os << t.name; }
+}
+
+namespace
+{
+
+// Every compiled form of the fast chain that this machine runs is checked, not only the
+// one it would choose.
+class ReferenceChain : public ::testing::TestWithParam<std::tuple<Scenario, fast::Target>>
 {
 };
 
@@ -149,7 +160,7 @@ struct Chain
 
     // The main channels of `buffer` come first, then its sidechain channels. A mono
     // sidechain feeds every main channel, a stereo one channel by channel.
-    BlockMeters run (juce::AudioBuffer<float>& buffer, int numMain, int numSidechain, bool plain)
+    BlockMeters run (juce::AudioBuffer<float>& buffer, int numMain, int numSidechain, const fast::Target* target)
     {
         const auto settings = settingsFromRawValues (raw);
         const bool external = settings.externalSidechain && numSidechain > 0;
@@ -159,8 +170,8 @@ struct Chain
             channels[i] = { &states[(size_t) i], buffer.getWritePointer (i),
                             external ? buffer.getReadPointer (numMain + std::min (i, numSidechain - 1)) : nullptr };
 
-        return plain ? processBlockPlain (channels, numMain, buffer.getNumSamples(), settings)
-                     : processBlock (channels, numMain, buffer.getNumSamples(), settings);
+        return target == nullptr ? processBlockPlain (channels, numMain, buffer.getNumSamples(), settings)
+                                 : processBlock (*target, channels, numMain, buffer.getNumSamples(), settings);
     }
 
     RawParameterValues raw = defaultRawValues();
@@ -183,7 +194,7 @@ constexpr float thdBound = 1.0e-5f;
 
 TEST_P (ReferenceChain, FastChainStaysWithinItsBoundOfThePlainChain)
 {
-    const auto& sc = GetParam();
+    const auto& [sc, target] = GetParam();
     Chain engine (sc), reference (sc);
 
     const int numSidechain = sc.sidechain ? (sc.monoSidechain ? 1 : 2) : 0;
@@ -219,8 +230,8 @@ TEST_P (ReferenceChain, FastChainStaysWithinItsBoundOfThePlainChain)
             n += size;
 
             juce::AudioBuffer<float> a (input), b2 (input);
-            const auto meters = engine.run (a, numMain, numSidechain, false);
-            const auto expected = reference.run (b2, numMain, numSidechain, true);
+            const auto meters = engine.run (a, numMain, numSidechain, &target);
+            const auto expected = reference.run (b2, numMain, numSidechain, nullptr);
 
             // Power off is exact; with Power on the vector maths keep the output within
             // the sample bound (relative above full scale, where a float's own spacing
@@ -276,11 +287,16 @@ TEST_P (ReferenceChain, FastChainStaysWithinItsBoundOfThePlainChain)
 
     RecordProperty ("worst_sample_error", std::to_string (worstSample));
     RecordProperty ("worst_meter_error_db", std::to_string (worstMeter));
-    std::cout << sc.label << ": worst sample " << worstSample << ", meter " << worstMeter << " dB, thd " << worstThd << "\n";
+    RecordProperty ("worst_clip_activity_error", std::to_string (worstThd));
 }
 
-INSTANTIATE_TEST_SUITE_P (BlockProcessing, ReferenceChain, ::testing::ValuesIn (scenarios),
-                          [] (const auto& info) { return "Scenario" + std::to_string (info.index); });
+INSTANTIATE_TEST_SUITE_P (BlockProcessing, ReferenceChain,
+                          ::testing::Combine (::testing::ValuesIn (scenarios), ::testing::ValuesIn (fast::supportedTargets())),
+                          [] (const auto& info)
+                          {
+                              return "Scenario" + std::to_string (info.index / fast::supportedTargets().size()) + "_"
+                                     + std::get<1> (info.param).name;
+                          });
 
 // A block's peak level is computed once from its largest magnitude. That is exact only
 // if the logarithm never decreases as its argument grows; check every float from just
