@@ -292,10 +292,10 @@ TEST_P (ReferenceChain, FastChainStaysWithinItsBoundOfThePlainChain)
 
 INSTANTIATE_TEST_SUITE_P (BlockProcessing, ReferenceChain,
                           ::testing::Combine (::testing::ValuesIn (scenarios), ::testing::ValuesIn (fast::supportedTargets())),
-                          [] (const auto& info)
+                          [] (const auto& test)
                           {
-                              return "Scenario" + std::to_string (info.index / fast::supportedTargets().size()) + "_"
-                                     + std::get<1> (info.param).name;
+                              return "Scenario" + std::to_string (test.index / fast::supportedTargets().size()) + "_"
+                                     + std::get<1> (test.param).name;
                           });
 
 // A block's peak level is computed once from its largest magnitude. That is exact only
