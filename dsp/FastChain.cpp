@@ -491,8 +491,24 @@ float peakMagnitude (const float* x, int n, float peak) noexcept { return peakOf
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
+ #if HWY_ARCH_X86
+  #include <cpuid.h>
+ #endif
+
 namespace tessivar::dsp::fast
 {
+namespace
+{
+#if HWY_ARCH_X86
+// Clang's feature test has no name for F16C: ask the processor (CPUID leaf 1, ECX bit 29).
+bool hasF16c() noexcept
+{
+    unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
+    return __get_cpuid (1, &eax, &ebx, &ecx, &edx) != 0 && (ecx & (1u << 29)) != 0;
+}
+#endif
+} // namespace
+
 std::vector<Target> supportedTargets()
 {
     std::vector<Target> targets;
@@ -504,7 +520,7 @@ std::vector<Target> supportedTargets()
     // Every feature Highway's AVX2 target is compiled with; "avx" also means the
     // operating system saves the wide registers.
     if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("avx") && __builtin_cpu_supports ("fma")
-        && __builtin_cpu_supports ("bmi") && __builtin_cpu_supports ("bmi2") && __builtin_cpu_supports ("f16c")
+        && __builtin_cpu_supports ("bmi") && __builtin_cpu_supports ("bmi2") && hasF16c()
         && __builtin_cpu_supports ("sse4.2") && __builtin_cpu_supports ("pclmul") && __builtin_cpu_supports ("aes"))
         targets.push_back ({ &N_AVX2::runChannels, &N_AVX2::peakMagnitude, "AVX2" });
   #endif
