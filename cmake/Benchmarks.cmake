@@ -17,5 +17,7 @@ if(TESSIVAR_LIBRARY_BENCH_SOURCES)
     target_include_directories(TessivarLibraryBench PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests/host")
     tessivar_add_host_code(TessivarLibraryBench)
     juce_generate_juce_header(TessivarLibraryBench)
-    target_link_libraries(TessivarLibraryBench PRIVATE benchmark::benchmark)
+    target_include_directories(TessivarLibraryBench PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
+    # The engine's peer (JUCE's compressor and limiter), timed beside the library.
+    target_link_libraries(TessivarLibraryBench PRIVATE benchmark::benchmark juce::juce_dsp)
 endif()

@@ -42,6 +42,7 @@ juce_generate_juce_header(Tessivar)
 target_include_directories(Tessivar PUBLIC
     "${CMAKE_CURRENT_SOURCE_DIR}"
     "${CMAKE_CURRENT_SOURCE_DIR}/common"
+    "${CMAKE_CURRENT_SOURCE_DIR}/dsp"
     "${CMAKE_CURRENT_SOURCE_DIR}/engine"
     "${CMAKE_CURRENT_SOURCE_DIR}/ui")
 
@@ -59,7 +60,7 @@ target_compile_definitions(Tessivar PUBLIC
 target_link_libraries(Tessivar
     PRIVATE
         juce::juce_audio_utils
-        juce::juce_dsp
+        TessivarDsp
     PUBLIC
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)

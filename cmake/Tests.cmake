@@ -36,3 +36,19 @@ if(TARGET TessivarSkinArt)
             -P "${CMAKE_CURRENT_SOURCE_DIR}/tools/skinart/CheckRepaint.cmake")
     set_tests_properties(SkinArt.RepaintsEveryResourceByteForByte PROPERTIES LABELS skin)
 endif()
+
+# Tests of the compressor chain: the dsp module alone, with no plug-in code.
+file(GLOB TESSIVAR_DSP_TEST_SOURCES CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/dsp/*.cpp")
+
+juce_add_console_app(TessivarDspTests PRODUCT_NAME "TessivarDspTests")
+target_sources(TessivarDspTests PRIVATE ${TESSIVAR_DSP_TEST_SOURCES})
+target_include_directories(TessivarDspTests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+target_compile_definitions(TessivarDspTests PRIVATE JUCE_USE_FLAC=0 JUCE_USE_OGGVORBIS=0 JUCE_USE_CURL=0)
+target_link_libraries(TessivarDspTests PRIVATE
+    TessivarDsp
+    GTest::gtest_main
+    juce::juce_recommended_config_flags
+    juce::juce_recommended_warning_flags)
+juce_generate_juce_header(TessivarDspTests)
+tessivar_apply_sanitizers(TessivarDspTests)
+gtest_discover_tests(TessivarDspTests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS dsp)

@@ -22,6 +22,7 @@ inline bool approximatelyEqual (float a, float b, float absoluteTolerance = FLT_
     return diff <= absoluteTolerance || diff <= relativeTolerance * std::max (std::abs (a), std::abs (b));
 }
 
+#if JUCE_MODULE_AVAILABLE_juce_graphics // the dsp module builds without JUCE's graphics
 // JUCE 8's FontOptions: a font described by typeface name, style, height and kerning.
 // An empty name stands for the default sans-serif typeface.
 class FontOptions
@@ -112,4 +113,5 @@ inline float getStringWidth (const juce::Font& font, juce::StringRef text)
     glyphs.addLineOfText (font, text, 0.0f, 0.0f);
     return glyphs.getBoundingBox (0, -1, true).getWidth();
 }
+#endif
 } // namespace tessivar

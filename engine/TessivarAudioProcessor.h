@@ -5,8 +5,8 @@
 #include <atomic>
 #include <vector>
 
-#include "ChannelCompressorState.h"
-#include "ParamIDs.h"
+#include "dsp/ChannelCompressorState.h"
+#include "dsp/ParamIDs.h"
 
 class TessivarAudioProcessor : public juce::AudioProcessor
 {

@@ -9,6 +9,7 @@ packages=(
     clang libclang-rt-14-dev
     fonts-dejavu-core fonts-urw-base35 libpng-dev
     libstb-dev
+    libhwy-dev
 )
 
 missing=()

@@ -4,7 +4,7 @@
 #
 #   1. Release build, every test.
 #   2. AddressSanitizer + UndefinedBehaviorSanitizer (gcc, Debug: JUCE's assertions and
-#      leak detector live), the unit and library tests.
+#      leak detector live), the unit, chain and library tests.
 #   3. ThreadSanitizer (gcc), the library tests: the audio thread against the host's
 #      main thread.
 #   4. libFuzzer on the state restore (clang + AddressSanitizer), for a bounded time.
@@ -68,12 +68,12 @@ stage=$SECONDS
 asan=build/asan
 configure_flavour "$asan" -DCMAKE_BUILD_TYPE=Debug -DTESSIVAR_SANITIZE="address;undefined" \
     -DTESSIVAR_FATAL_LEAK_DETECTOR=ON
-cmake --build "$asan" --target TessivarTests TessivarHostTests -j"$jobs"
+cmake --build "$asan" --target TessivarTests TessivarDspTests TessivarHostTests -j"$jobs"
 (
     export ASAN_OPTIONS="halt_on_error=1:abort_on_error=1:detect_leaks=1:strict_init_order=1:detect_stack_use_after_return=1"
     export UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1$(suppressions ubsan)"
     export LSAN_OPTIONS="report_objects=1$(suppressions lsan)"
-    run_ctest "$asan" unit -L unit
+    run_ctest "$asan" unit -L "^(unit|dsp)$"
     # The plug-in library's own leak detector counts what the library left at exit.
     # JUCE's Unity client frees its parameter table, which it allocates with calloc,
     # through a unique_ptr's delete (juce::AudioProcessorUnityWrapper::declareParameters);

@@ -7,6 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include "TessivarAudioProcessor.h"
+#include "bench/common/PeerChain.h"
+#include "dsp/FastChain.h"
 
 #include <chrono>
 #include <cmath>
@@ -134,42 +136,23 @@ struct Engine
     int position = 0;
 };
 
-// JUCE's compressor at our threshold, ratio and default times, then JUCE's limiter at
-// our ceiling.
 struct Peer
 {
     Peer()
     {
-        const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) blockSize, (juce::uint32) numChannels };
-
-        compressor.setThreshold (-12.0f);
-        compressor.setRatio (4.0f);
-        compressor.setAttack (0.8f);
-        compressor.setRelease (50.0f);
-        compressor.prepare (spec);
-
-        limiter.setThreshold (-0.5f);
-        limiter.setRelease (50.0f);
-        limiter.prepare (spec);
-
         for (int i = 0; i < 8; ++i)
             run();
     }
 
     void run()
     {
-        juce::ScopedNoDenormals noDenormals;
         copyBlock (work, position);
-        juce::dsp::AudioBlock<float> block (work);
-        juce::dsp::ProcessContextReplacing<float> context (block);
-        compressor.process (context);
-        limiter.process (context);
+        chain.process (work);
         benchmark::DoNotOptimize (work.getReadPointer (0));
         benchmark::ClobberMemory();
     }
 
-    juce::dsp::Compressor<float> compressor;
-    juce::dsp::Limiter<float> limiter;
+    PeerChain chain { sampleRate, blockSize, numChannels };
     juce::AudioBuffer<float> work { numChannels, blockSize };
     int position = 0;
 };
@@ -280,6 +263,7 @@ int main (int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments (numArgs, args.data()))
         return 1;
 
+    std::cout << "Chain instruction set: " << tessivar::dsp::fast::chosenTarget().name << "\n";
     std::cout << "Signal: peak " << juce::Decibels::gainToDecibels (musicSignal().getMagnitude (0, signalLength))
               << " dBFS, " << juce::roundToInt (100.0 * fractionAboveThreshold()) << "% of the samples above -12 dBFS\n";
 

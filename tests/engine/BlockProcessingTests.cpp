@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EngineTestSupport.h"
+#include "dsp/ParameterTable.h"
 
 #include <cfloat>
 
@@ -634,7 +635,7 @@ TEST_F (Block, NonFiniteRawParameterStandsInForItsDefault)
 {
     TessivarAudioProcessor defaults;
     defaults.prepareToPlay (48000.0, 512);
-    const float layoutDefaults[] = { 0.0f, 0.0f, 0.8f, 50.0f, 1.0f, 20.0f, 1.0f, 0.0f, 1.0f, 1.0f, 0.0f };
+    const auto layoutDefaults = tessivar::defaultRawValues();
     std::atomic<float>* defaultParams[] = { defaults.inputParam,   defaults.outputParam,    defaults.attackParam,
                                             defaults.releaseParam, defaults.ratioParam,     defaults.scCutoffParam,
                                             defaults.powerParam,   defaults.clipDriveParam, defaults.clipOnParam,

@@ -1,4 +1,4 @@
-#include "ChannelCompressorState.h"
+#include "dsp/ChannelCompressorState.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <JuceHeader.h>
+#include <juce_dsp/juce_dsp.h>
 
 // Per-channel memory and derived coefficients of the compressor chain. The parameter
 // copies start from values that differ from the parameter defaults on purpose, so the

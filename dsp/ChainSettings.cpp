@@ -1,0 +1,92 @@
+#include "dsp/ChainSettings.h"
+
+#include "common/JuceCompat.h"
+
+#include <cmath>
+
+namespace tessivar::dsp
+{
+namespace
+{
+int ratioModeFromRawValue (float value) noexcept
+{
+    // Truncation toward zero; values too large for an int select All Buttons In all the same.
+    return ratioModeFromChoiceIndex (value > -1.0f && value < 6.0f ? (int) value : -1);
+}
+} // namespace
+
+ChainSettings settingsFromRawValues (const RawParameterValues& raw) noexcept
+{
+    const auto value = [&raw] (std::size_t index)
+    { return std::isfinite (raw[index]) ? raw[index] : parameterTable[index].defaultValue; };
+
+    const auto on = [&value] (std::size_t index) { return value (index) > 0.5f; };
+
+    ChainSettings s {};
+    s.inputDb = value (ParamIndex::input);
+    s.outputDb = value (ParamIndex::output);
+    s.attackMs = value (ParamIndex::attack);
+    s.releaseMs = value (ParamIndex::release);
+    s.ratioMode = ratioModeFromRawValue (value (ParamIndex::ratio));
+    s.scCutoffHz = value (ParamIndex::scCutoff);
+    s.powerOn = on (ParamIndex::power);
+    s.clipDriveDb = value (ParamIndex::clipDrive);
+    s.clipOn = on (ParamIndex::clipOn);
+    s.limitOn = on (ParamIndex::limit);
+    s.externalSidechain = on (ParamIndex::externalSc);
+    return s;
+}
+
+void prepare (ChannelCompressorState& state, double sampleRate)
+{
+    state.sampleRate = sampleRate;
+    state.envelopeDb = 0.0f;
+    // Pole of the DC blocker: a 20 Hz corner.
+    state.dcCoeff = std::exp (-125.66371f / (float) sampleRate);
+    state.dcX1 = 0.0f;
+    state.dcY1 = 0.0f;
+    state.clipMeter = 0.0f;
+    state.clipPrev = 0.0f;
+    state.scFilter.reset();
+    state.updateSidechainFilter();
+    state.updateRatioAndTimeConstants();
+}
+
+void applySettings (ChannelCompressorState& state, const ChainSettings& settings) noexcept
+{
+    state.inputGain = juce::Decibels::decibelsToGain (settings.inputDb);
+    state.outputGain = juce::Decibels::decibelsToGain (settings.outputDb);
+
+    const float attack = juce::jlimit (0.02f, 0.8f, settings.attackMs);
+
+    if (! tessivar::approximatelyEqual (attack, state.attackMs))
+    {
+        state.attackMs = attack;
+        state.updateRatioAndTimeConstants();
+    }
+
+    const float release = juce::jlimit (50.0f, 1100.0f, settings.releaseMs);
+
+    if (! tessivar::approximatelyEqual (release, state.releaseMs))
+    {
+        state.releaseMs = release;
+        state.updateRatioAndTimeConstants();
+    }
+
+    if (settings.ratioMode != state.ratioMode)
+    {
+        state.ratioMode = settings.ratioMode;
+        state.updateRatioAndTimeConstants();
+    }
+
+    if (! tessivar::approximatelyEqual (settings.scCutoffHz, state.scCutoffHz))
+    {
+        state.scCutoffHz = settings.scCutoffHz;
+        state.filterDirty = true;
+    }
+
+    state.clipEnabled = settings.clipOn;
+    state.clipDriveGain = juce::Decibels::decibelsToGain (settings.clipDriveDb);
+    state.limitOn = settings.limitOn;
+}
+} // namespace tessivar::dsp
