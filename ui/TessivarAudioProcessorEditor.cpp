@@ -159,8 +159,9 @@ TessivarAudioProcessorEditor::TessivarAudioProcessorEditor (TessivarAudioProcess
     setupKnob (scHpfKnob, ParamIDs::scCutoff, "SC HPF");
     setupKnob (driveKnob, ParamIDs::clipDrive, "DRIVE");
 
-    // The ratio selector has no attachment: it takes the ratio once, here, and from
-    // then on only writes it.
+    // A click writes "ratio" directly, without a change gesture; the selector follows
+    // every later change of "ratio" (host, restored state, its own click) through an
+    // attachment that only reads, so following never writes anything back.
     auto setRatioFromSelector = [this] (int index)
     {
         if (auto* ratio = audioProcessor.parameters.getParameter (ParamIDs::ratio))
@@ -173,6 +174,13 @@ TessivarAudioProcessorEditor::TessivarAudioProcessorEditor (TessivarAudioProcess
     addAndMakeVisible (ratioSelector);
     ratioSelector.setSelectedIndex (juce::jlimit (0, 5, (int) audioProcessor.parameters.getRawParameterValue (ParamIDs::ratio)->load()));
     ratioSelector.onChange = setRatioFromSelector;
+
+    // JUCE's Unity client builds the editor before the host applies its saved values,
+    // so the value read above is rarely the one that ends up in force.
+    auto showRatio = [this] (float rawRatio) { ratioSelector.setSelectedIndex (juce::jlimit (0, 5, (int) rawRatio)); };
+
+    if (auto* ratio = audioProcessor.parameters.getParameter (ParamIDs::ratio))
+        ratioAttachment = std::make_unique<juce::ParameterAttachment> (*ratio, showRatio);
 
     auto setMeterMode = [this] (int index) { needleVU.setMode (index); };
 

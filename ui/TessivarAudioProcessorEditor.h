@@ -41,6 +41,9 @@ private:
     LabelledKnob scHpfKnob;
 
     RatioSelector ratioSelector;
+    // Follows "ratio" from the host and restored states; the selector's own clicks
+    // write the parameter directly.
+    std::unique_ptr<juce::ParameterAttachment> ratioAttachment;
     MeterModeSelector meterModeSelector;
 
     TessivarImageButton powerButton { "Power" };

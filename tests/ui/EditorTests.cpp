@@ -317,10 +317,42 @@ TEST_F (EditorTest, RatioClickWritesTheParameterOnceWithoutAGesture)
     EXPECT_EQ (host.gestures, 0);
     EXPECT_EQ (shownRatio (selector), 3);
 
-    // The selector never listens: a later host change leaves it where it was.
-    rig.hostSets (ParamIDs::ratio, 0.0f);
-    EXPECT_EQ (rig.raw (ParamIDs::ratio), 0.0f);
-    EXPECT_EQ (shownRatio (selector), 3);
+    rig.processor->removeListener (&host);
+}
+
+// After the editor is built the selector follows "ratio" from every source, and
+// following writes nothing: the host hears only its own change.
+TEST_F (EditorTest, RatioSelectorFollowsHostAndRestoredStateWithoutWritingBack)
+{
+    rig.build();
+    auto& selector = Access::ratioSelector (editor());
+    auto& ratio = rig.parameter (ParamIDs::ratio);
+
+    HostListener host (ratio.getParameterIndex());
+    rig.processor->addListener (&host);
+
+    for (const int index : { 4, 0, 5, 1 })
+    {
+        SCOPED_TRACE (index);
+        const auto changesBefore = host.changes;
+        rig.hostSets (ParamIDs::ratio, (float) index);
+        EXPECT_EQ (shownRatio (selector), index);
+        EXPECT_EQ (host.changes, changesBefore + 1);
+        EXPECT_EQ (host.gestures, 0);
+        EXPECT_FLOAT_EQ (ratio.getValue(), (float) index / 5.0f);
+    }
+
+    // A restored state: the saved block of another processor set to 20:1.
+    TessivarAudioProcessor other;
+    auto& otherRatio = *other.parameters.getParameter (ParamIDs::ratio);
+    otherRatio.setValueNotifyingHost (otherRatio.convertTo0to1 (4.0f));
+    juce::MemoryBlock saved;
+    other.getStateInformation (saved);
+
+    rig.processor->setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (rig.raw (ParamIDs::ratio), 4.0f);
+    EXPECT_EQ (shownRatio (selector), 4);
+    EXPECT_EQ (host.gestures, 0);
 
     rig.processor->removeListener (&host);
 }
