@@ -193,8 +193,13 @@ TEST_F (EditorTest, IsAFixedSizeEditorWithItsChildrenInPaintingOrder)
         &Access::monogram (e)
     };
 
-    // No corner resizer, and the About panel is not shown.
-    const std::vector<juce::Component*> children (e.getChildren().begin(), e.getChildren().end());
+    // One content component over the whole editor holds them all; no corner resizer,
+    // and the About panel is not shown.
+    auto& content = Access::content (e);
+    ASSERT_EQ (e.getNumChildComponents(), 1);
+    EXPECT_EQ (e.getChildComponent (0), &content);
+    EXPECT_EQ (content.getBounds(), e.getLocalBounds());
+    const std::vector<juce::Component*> children (content.getChildren().begin(), content.getChildren().end());
     EXPECT_EQ (children, expected);
 
     for (auto* child : children)
@@ -516,11 +521,12 @@ struct AboutTest : EditorTest
     }
 
     TessivarAboutOverlay& overlay() { return Access::aboutOverlay (editor()); }
-    bool shown() { return overlay().getParentComponent() == &editor(); }
+    juce::Component& content() { return Access::content (editor()); }
+    bool shown() { return overlay().getParentComponent() == &content(); }
 
     int overlayCount()
     {
-        const auto& children = editor().getChildren();
+        const auto& children = content().getChildren();
         return (int) std::count (children.begin(), children.end(), &overlay());
     }
 
@@ -540,7 +546,7 @@ TEST_F (AboutTest, MonogramOpensItOverTheWholeEditorAndAPressClosesIt)
     ASSERT_TRUE (shown());
     EXPECT_TRUE (overlay().isVisible());
     EXPECT_EQ (overlay().getBounds(), editor().getLocalBounds());
-    EXPECT_EQ (editor().getChildren().getLast(), &overlay());
+    EXPECT_EQ (content().getChildren().getLast(), &overlay());
 
     // A second press at the same place lands on the overlay, which covers the monogram.
     const auto monogramCentre = Access::monogram (editor()).getBounds().getCentre();
@@ -559,15 +565,15 @@ TEST_F (AboutTest, ShowingTwiceKeepsOneOverlayInFrontAndHidingTwiceIsHarmless)
 
     pressMonogram();
     EXPECT_EQ (overlayCount(), 1);
-    EXPECT_EQ (editor().getChildren().getLast(), &overlay());
+    EXPECT_EQ (content().getChildren().getLast(), &overlay());
 
-    const auto childrenBefore = editor().getNumChildComponents();
+    const auto childrenBefore = content().getNumChildComponents();
     overlay().onClose();
     EXPECT_FALSE (shown());
-    EXPECT_EQ (editor().getNumChildComponents(), childrenBefore - 1);
+    EXPECT_EQ (content().getNumChildComponents(), childrenBefore - 1);
 
     overlay().onClose();
-    EXPECT_EQ (editor().getNumChildComponents(), childrenBefore - 1);
+    EXPECT_EQ (content().getNumChildComponents(), childrenBefore - 1);
 }
 
 TEST_F (AboutTest, FollowsTheEditorSizeOnlyWhileShown)
