@@ -25,7 +25,7 @@ public:
 
         if (picture.getWidth() != w || picture.getHeight() != h)
         {
-            picture = juce::Image (juce::Image::ARGB, w, h, true, juce::SoftwareImageType());
+            picture = juce::Image (juce::Image::RGB, w, h, true, juce::SoftwareImageType());
             invalid = owner.getLocalBounds();
         }
 
