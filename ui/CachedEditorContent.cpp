@@ -25,6 +25,9 @@ public:
 
         if (picture.getWidth() != w || picture.getHeight() != h)
         {
+            // RGB: the copy into the host's ARGB texture is then a plain store per pixel
+            // rather than a blend. Nothing is lost: the editor's background is opaque, so
+            // every pixel of a direct paint has alpha 255 too.
             picture = juce::Image (juce::Image::RGB, w, h, true, juce::SoftwareImageType());
             invalid = owner.getLocalBounds();
         }

@@ -32,9 +32,17 @@ const juce::Rectangle<int> limitArea { 975, 547, 58, 34 };
 // The ratio selector's segments along its height (fractions), as the editor sets them.
 const float ratioSegmentCentres[] { 0.0642f, 0.2388f, 0.4121f, 0.5867f, 0.7625f, 0.9358f };
 
+// Copied pixel by pixel: JUCE's own image copy draws through a graphics context, whose
+// font cache this program (which never shuts JUCE down) would then leave behind.
 juce::Image regionOf (const juce::Image& picture, juce::Rectangle<int> area)
 {
-    return picture.getClippedImage (area).createCopy();
+    juce::Image region (juce::Image::ARGB, area.getWidth(), area.getHeight(), false);
+
+    for (int y = 0; y < area.getHeight(); ++y)
+        for (int x = 0; x < area.getWidth(); ++x)
+            region.setPixelAt (x, y, picture.getPixelAt (area.getX() + x, area.getY() + y));
+
+    return region;
 }
 
 bool sameBytes (const juce::Image& a, const juce::Image& b)
@@ -136,13 +144,10 @@ const FollowRow followRows[] {
 
 struct Instance
 {
-    Instance() : instance (sharedPluginLibrary(), 48000, 1024) {}
+    Instance() : instance (sharedPluginLibrary(), 48000, 1024), texture (std::make_unique<EditorTexture> (instance)) {}
 
     void frames (int n)
     {
-        if (texture == nullptr)
-            texture = std::make_unique<EditorTexture> (instance);
-
         for (int i = 0; i < n; ++i)
             texture->renderFrame();
     }
@@ -165,11 +170,10 @@ TEST_P (EditorFollowsHost, TheTextureShowsWhatTheHostSetAndNothingIsWrittenBack)
 {
     const auto& [row, when] = GetParam();
 
-    Instance untouched;
+    // Both built first: the editor exists from create on, as under Unity.
+    Instance untouched, inst;
     untouched.frames (3);
     const auto defaultPicture = regionOf (untouched.texture->snapshot(), row.area);
-
-    Instance inst;
 
     if (when == When::whileShown)
         inst.frames (3);
