@@ -131,6 +131,15 @@ TessivarAudioProcessorEditor::TessivarAudioProcessorEditor (TessivarAudioProcess
 {
     setLookAndFeel (&customLookAndFeel);
 
+    // JUCE's Unity peer paints the whole editor on every host frame, through a vertical
+    // flip: there the content keeps its picture that way up, so that a frame is a plain
+    // copy of it plus what changed. Other hosts repaint only what changed themselves.
+    const auto underUnity = p.wrapperType == juce::AudioProcessor::wrapperType_Unity;
+    content.setHostFlipsVertically (underUnity);
+    content.setCacheEnabled (underUnity);
+    content.paintBackground = [this] (juce::Graphics& g) { paint (g); };
+    addAndMakeVisible (content);
+
     // Every load goes through the image cache, so a second editor finds the images
     // already decoded (the knob strip stays alive in the look-and-feel's static).
     // Without the skin compiled in, every image stays null and is drawn as its fallback.
@@ -159,8 +168,9 @@ TessivarAudioProcessorEditor::TessivarAudioProcessorEditor (TessivarAudioProcess
     setupKnob (scHpfKnob, ParamIDs::scCutoff, "SC HPF");
     setupKnob (driveKnob, ParamIDs::clipDrive, "DRIVE");
 
-    // The ratio selector has no attachment: it takes the ratio once, here, and from
-    // then on only writes it.
+    // A click writes "ratio" directly, without a change gesture; the selector follows
+    // every later change of "ratio" (host, restored state, its own click) through an
+    // attachment that only reads, so following never writes anything back.
     auto setRatioFromSelector = [this] (int index)
     {
         if (auto* ratio = audioProcessor.parameters.getParameter (ParamIDs::ratio))
@@ -170,50 +180,57 @@ TessivarAudioProcessorEditor::TessivarAudioProcessorEditor (TessivarAudioProcess
     ratioSelector.setVertical (true);
     ratioSelector.setSegments ({ { { 0.0f, 0.1284f }, { 0.1746f, 0.303f }, { 0.3479f, 0.4763f },
                                    { 0.5224f, 0.6509f }, { 0.6983f, 0.8267f }, { 0.8716f, 1.0f } } });
-    addAndMakeVisible (ratioSelector);
+    content.addAndMakeVisible (ratioSelector);
     ratioSelector.setSelectedIndex (juce::jlimit (0, 5, (int) audioProcessor.parameters.getRawParameterValue (ParamIDs::ratio)->load()));
     ratioSelector.onChange = setRatioFromSelector;
+
+    // JUCE's Unity client builds the editor before the host applies its saved values,
+    // so the value read above is rarely the one that ends up in force.
+    auto showRatio = [this] (float rawRatio) { ratioSelector.setSelectedIndex (juce::jlimit (0, 5, (int) rawRatio)); };
+
+    if (auto* ratio = audioProcessor.parameters.getParameter (ParamIDs::ratio))
+        ratioAttachment = std::make_unique<juce::ParameterAttachment> (*ratio, showRatio);
 
     auto setMeterMode = [this] (int index) { needleVU.setMode (index); };
 
     meterModeSelector.setVertical (false);
-    addAndMakeVisible (meterModeSelector);
+    content.addAndMakeVisible (meterModeSelector);
     meterModeSelector.setSelectedIndex (1);
     meterModeSelector.onChange = setMeterMode;
     needleVU.setMode (1);
 
-    addAndMakeVisible (powerButton);
+    content.addAndMakeVisible (powerButton);
     powerAttachment = std::make_unique<ButtonAttachment> (audioProcessor.parameters, ParamIDs::power, powerButton);
 
     // The LED reads the switch when it paints; the callback goes in after the
     // attachment's first update, and the LED still starts right.
     auto repaintPowerLed = [led = &powerLed] { led->repaint(); };
 
-    addAndMakeVisible (powerLed);
+    content.addAndMakeVisible (powerLed);
     powerLed.sourceButton = &powerButton;
     powerButton.onStateChange = repaintPowerLed;
 
-    addAndMakeVisible (needleVU);
-    addAndMakeVisible (thdScope);
-    addAndMakeVisible (thdMeter);
+    content.addAndMakeVisible (needleVU);
+    content.addAndMakeVisible (thdScope);
+    content.addAndMakeVisible (thdMeter);
 
     // Switched on first, then bound: the attachment puts the parameter's state on them.
-    addAndMakeVisible (clipButton);
+    content.addAndMakeVisible (clipButton);
     clipButton.setToggleState (true, juce::dontSendNotification);
     clipAttachment = std::make_unique<ButtonAttachment> (audioProcessor.parameters, ParamIDs::clipOn, clipButton);
-    addAndMakeVisible (limitButton);
+    content.addAndMakeVisible (limitButton);
     limitButton.setToggleState (true, juce::dontSendNotification);
     limitAttachment = std::make_unique<ButtonAttachment> (audioProcessor.parameters, ParamIDs::limit, limitButton);
 
     auto showScHpfCutoff = [this] { hpfDisplay.setFrequency ((float) scHpfKnob.slider.getValue()); };
 
-    addAndMakeVisible (hpfDisplay);
+    content.addAndMakeVisible (hpfDisplay);
     hpfDisplay.setNumCells (6);
     hpfDisplay.setFrequency ((float) scHpfKnob.slider.getValue());
     scHpfKnob.slider.onValueChange = showScHpfCutoff;
 
     // The readout starts on the Input value, in the text its own callback would give.
-    addAndMakeVisible (valueDisplay);
+    content.addAndMakeVisible (valueDisplay);
     valueDisplay.setNumCells (12);
     valueDisplay.setText ("IN " + juce::String (inputKnob.slider.getValue(), 1) + "dB");
 
@@ -235,13 +252,13 @@ TessivarAudioProcessorEditor::TessivarAudioProcessorEditor (TessivarAudioProcess
     auto showAbout = [this]
     {
         aboutOverlay.setBounds (0, 0, getWidth(), getHeight());
-        addAndMakeVisible (aboutOverlay);
+        content.addAndMakeVisible (aboutOverlay);
         aboutOverlay.toFront (true);
     };
 
-    auto hideAbout = [this] { removeChildComponent (&aboutOverlay); };
+    auto hideAbout = [this] { content.removeChildComponent (&aboutOverlay); };
 
-    addAndMakeVisible (monogram);
+    content.addAndMakeVisible (monogram);
     monogram.onClick = showAbout;
     aboutOverlay.onClose = hideAbout;
 
@@ -262,11 +279,11 @@ void TessivarAudioProcessorEditor::setupKnob (LabelledKnob& knob, const juce::St
                                      juce::MathConstants<float>::pi * 2.75f,
                                      true);
     knob.slider.setColour (juce::Slider::rotarySliderFillColourId, SkinColours::amber);
-    addAndMakeVisible (knob.slider);
+    content.addAndMakeVisible (knob.slider);
 
     knob.label.setText (caption, juce::dontSendNotification);
     knob.label.setJustificationType (juce::Justification::centred);
-    addAndMakeVisible (knob.label);
+    content.addAndMakeVisible (knob.label);
 
     // Gives the slider the parameter's range, value and double-click default.
     knob.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (audioProcessor.parameters,
@@ -291,6 +308,8 @@ void TessivarAudioProcessorEditor::resized()
 {
     // The editor is 1100 x 630, but a host may set other bounds: everything follows
     // from the current size, in the proportions of the panel plates.
+    content.setBounds (getLocalBounds());
+
     const auto W = (float) getWidth();
     const auto H = (float) getHeight();
     constexpr float kH = 135.0f / 1521.0f;
@@ -361,6 +380,7 @@ void TessivarAudioProcessorEditor::resized()
         aboutOverlay.setBounds (0, 0, getWidth(), getHeight());
 
     renderBackgroundCache();
+    content.repaint(); // the new background
 }
 
 void TessivarAudioProcessorEditor::renderBackgroundCache()

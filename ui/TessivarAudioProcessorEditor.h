@@ -2,6 +2,7 @@
 
 #include <JuceHeader.h>
 
+#include "CachedEditorContent.h"
 #include "FlipCancellingImage.h"
 
 #include <memory>
@@ -13,7 +14,8 @@ class TessivarAudioProcessor;
 
 // The plug-in's fixed-size skinned editor. It owns every control and display, binds
 // them to the processor's parameters and paints only a cached background; the
-// children draw themselves over it.
+// children draw themselves over it, all inside one content component that keeps the
+// picture between frames.
 class TessivarAudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
@@ -33,6 +35,9 @@ private:
     // attachment is destroyed before the control it binds.
     TessivarAudioProcessor& audioProcessor;
     TessivarLookAndFeel customLookAndFeel;
+    // The editor's one child: every control and display is parented here, and it paints
+    // the background through the editor's paint. It caches the picture between frames.
+    CachedEditorContent content;
 
     LabelledKnob inputKnob;
     LabelledKnob outputKnob;
@@ -41,6 +46,9 @@ private:
     LabelledKnob scHpfKnob;
 
     RatioSelector ratioSelector;
+    // Follows "ratio" from the host and restored states; the selector's own clicks
+    // write the parameter directly.
+    std::unique_ptr<juce::ParameterAttachment> ratioAttachment;
     MeterModeSelector meterModeSelector;
 
     TessivarImageButton powerButton { "Power" };

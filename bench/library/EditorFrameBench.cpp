@@ -6,6 +6,8 @@
 #include "SharedPluginLibrary.h"
 
 #include <cstring>
+#include <map>
+#include <string>
 
 namespace
 {
@@ -45,4 +47,47 @@ void textureCopy (benchmark::State& state)
 BENCHMARK (editorFrame)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
 BENCHMARK (textureCopy)->Unit (benchmark::kMillisecond)->Repetitions (5)->ReportAggregatesOnly (true);
 
-BENCHMARK_MAIN();
+namespace
+{
+// The console report, plus the median frame as a multiple of the median texture copy
+// timed beside it in the same run.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns (const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns (runs);
+
+        for (const auto& run : runs)
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[run.run_name.function_name] = run.GetAdjustedRealTime();
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        const auto frame = medians.find ("editorFrame");
+        const auto copy = medians.find ("textureCopy");
+
+        if (frame != medians.end() && copy != medians.end() && copy->second > 0.0)
+            GetOutputStream() << "median frame " << frame->second << " ms = " << frame->second / copy->second
+                              << " x the median texture copy (" << copy->second << " ms)\n";
+    }
+
+private:
+    std::map<std::string, double> medians;
+};
+} // namespace
+
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks (&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -34,6 +34,7 @@ struct TessivarAudioProcessorEditorTestAccess
     static TessivarLcdDisplay& valueDisplay (Editor& e) { return e.valueDisplay; }
     static BrisquelMonogram& monogram (Editor& e) { return e.monogram; }
     static TessivarAboutOverlay& aboutOverlay (Editor& e) { return e.aboutOverlay; }
+    static CachedEditorContent& content (Editor& e) { return e.content; }
 
     static juce::Image& headerImage (Editor& e) { return e.headerImage; }
     static juce::Image& knobsPanelImage (Editor& e) { return e.knobsPanelImage; }

@@ -193,8 +193,13 @@ TEST_F (EditorTest, IsAFixedSizeEditorWithItsChildrenInPaintingOrder)
         &Access::monogram (e)
     };
 
-    // No corner resizer, and the About panel is not shown.
-    const std::vector<juce::Component*> children (e.getChildren().begin(), e.getChildren().end());
+    // One content component over the whole editor holds them all; no corner resizer,
+    // and the About panel is not shown.
+    auto& content = Access::content (e);
+    ASSERT_EQ (e.getNumChildComponents(), 1);
+    EXPECT_EQ (e.getChildComponent (0), &content);
+    EXPECT_EQ (content.getBounds(), e.getLocalBounds());
+    const std::vector<juce::Component*> children (content.getChildren().begin(), content.getChildren().end());
     EXPECT_EQ (children, expected);
 
     for (auto* child : children)
@@ -317,10 +322,42 @@ TEST_F (EditorTest, RatioClickWritesTheParameterOnceWithoutAGesture)
     EXPECT_EQ (host.gestures, 0);
     EXPECT_EQ (shownRatio (selector), 3);
 
-    // The selector never listens: a later host change leaves it where it was.
-    rig.hostSets (ParamIDs::ratio, 0.0f);
-    EXPECT_EQ (rig.raw (ParamIDs::ratio), 0.0f);
-    EXPECT_EQ (shownRatio (selector), 3);
+    rig.processor->removeListener (&host);
+}
+
+// After the editor is built the selector follows "ratio" from every source, and
+// following writes nothing: the host hears only its own change.
+TEST_F (EditorTest, RatioSelectorFollowsHostAndRestoredStateWithoutWritingBack)
+{
+    rig.build();
+    auto& selector = Access::ratioSelector (editor());
+    auto& ratio = rig.parameter (ParamIDs::ratio);
+
+    HostListener host (ratio.getParameterIndex());
+    rig.processor->addListener (&host);
+
+    for (const int index : { 4, 0, 5, 1 })
+    {
+        SCOPED_TRACE (index);
+        const auto changesBefore = host.changes;
+        rig.hostSets (ParamIDs::ratio, (float) index);
+        EXPECT_EQ (shownRatio (selector), index);
+        EXPECT_EQ (host.changes, changesBefore + 1);
+        EXPECT_EQ (host.gestures, 0);
+        EXPECT_FLOAT_EQ (ratio.getValue(), (float) index / 5.0f);
+    }
+
+    // A restored state: the saved block of another processor set to 20:1.
+    TessivarAudioProcessor other;
+    auto& otherRatio = *other.parameters.getParameter (ParamIDs::ratio);
+    otherRatio.setValueNotifyingHost (otherRatio.convertTo0to1 (4.0f));
+    juce::MemoryBlock saved;
+    other.getStateInformation (saved);
+
+    rig.processor->setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (rig.raw (ParamIDs::ratio), 4.0f);
+    EXPECT_EQ (shownRatio (selector), 4);
+    EXPECT_EQ (host.gestures, 0);
 
     rig.processor->removeListener (&host);
 }
@@ -484,11 +521,12 @@ struct AboutTest : EditorTest
     }
 
     TessivarAboutOverlay& overlay() { return Access::aboutOverlay (editor()); }
-    bool shown() { return overlay().getParentComponent() == &editor(); }
+    juce::Component& content() { return Access::content (editor()); }
+    bool shown() { return overlay().getParentComponent() == &content(); }
 
     int overlayCount()
     {
-        const auto& children = editor().getChildren();
+        const auto& children = content().getChildren();
         return (int) std::count (children.begin(), children.end(), &overlay());
     }
 
@@ -508,7 +546,7 @@ TEST_F (AboutTest, MonogramOpensItOverTheWholeEditorAndAPressClosesIt)
     ASSERT_TRUE (shown());
     EXPECT_TRUE (overlay().isVisible());
     EXPECT_EQ (overlay().getBounds(), editor().getLocalBounds());
-    EXPECT_EQ (editor().getChildren().getLast(), &overlay());
+    EXPECT_EQ (content().getChildren().getLast(), &overlay());
 
     // A second press at the same place lands on the overlay, which covers the monogram.
     const auto monogramCentre = Access::monogram (editor()).getBounds().getCentre();
@@ -527,15 +565,15 @@ TEST_F (AboutTest, ShowingTwiceKeepsOneOverlayInFrontAndHidingTwiceIsHarmless)
 
     pressMonogram();
     EXPECT_EQ (overlayCount(), 1);
-    EXPECT_EQ (editor().getChildren().getLast(), &overlay());
+    EXPECT_EQ (content().getChildren().getLast(), &overlay());
 
-    const auto childrenBefore = editor().getNumChildComponents();
+    const auto childrenBefore = content().getNumChildComponents();
     overlay().onClose();
     EXPECT_FALSE (shown());
-    EXPECT_EQ (editor().getNumChildComponents(), childrenBefore - 1);
+    EXPECT_EQ (content().getNumChildComponents(), childrenBefore - 1);
 
     overlay().onClose();
-    EXPECT_EQ (editor().getNumChildComponents(), childrenBefore - 1);
+    EXPECT_EQ (content().getNumChildComponents(), childrenBefore - 1);
 }
 
 TEST_F (AboutTest, FollowsTheEditorSizeOnlyWhileShown)
