@@ -8,6 +8,10 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
     fonts-dejavu-core fonts-urw-base35 libpng-dev
+    # The Windows build: MinGW-w64 (posix threads), its zlib, the source packages of
+    # libpng and libjpeg-turbo (dpkg-dev unpacks them), wine64 and an X server for the
+    # tests.
+    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev wine64 xvfb xauth
 )
 
 missing=()
@@ -23,4 +27,21 @@ if [ "${#missing[@]}" -gt 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq
     apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# scripts/build-windows-deps.sh fetches Debian's libpng and libjpeg-turbo sources with
+# apt-get source, which needs deb-src entries: the machine's own archives, as sources.
+if ! apt-get source --print-uris -qq libpng1.6 >/dev/null 2>&1; then
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "install-deps: no deb-src entry for libpng1.6; run as root to add one" >&2
+        exit 1
+    fi
+    list=/etc/apt/sources.list.d/tessivar-deb-src
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+        sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$list.sources"
+    else
+        grep -h '^deb ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+            sed 's/^deb /deb-src /' >"$list.list"
+    fi
+    apt-get update -qq
 fi
