@@ -28,18 +28,22 @@ export WINEDLLOVERRIDES="mscoree,mshtml=d"
 (
     flock 9
     if [ ! -f "$WINEPREFIX/.tessivar-ready" ]; then
-        "$wineserver" -p120 </dev/null >/dev/null 2>&1 || true
-        "$wine" wineboot --init </dev/null >"$WINEPREFIX/wineboot.log" 2>&1
+        "$wine" wineboot --init </dev/null >"$WINEPREFIX/wineboot.log" 2>&1 9>&-
         fonts='HKCU\Software\Wine\Fonts\Replacements'
         for face in "Sans" "Sans Mono" "Serif"; do
             "$wine" reg add "$fonts" /v "Bitstream Vera $face" /t REG_SZ /d "DejaVu $face" /f \
-                </dev/null >>"$WINEPREFIX/wineboot.log" 2>&1
+                </dev/null >>"$WINEPREFIX/wineboot.log" 2>&1 9>&-
         done
         touch "$WINEPREFIX/.tessivar-ready"
     fi
-    # Keep (or bring back) a server that outlives this call, and let the background
-    # processes of its first command start here, away from the caller's output pipe.
-    if ! "$wineserver" -p120 </dev/null >/dev/null 2>&1; then :; fi
+    # 0: a new server was started (2: one is running already). Its services start with
+    # the first command after it, so let that be a throw-away one, away from the
+    # caller's output pipe.
+    status=0
+    "$wineserver" -p120 </dev/null >/dev/null 2>&1 9>&- || status=$?
+    if [ "$status" -eq 0 ]; then
+        "$wine" cmd /c exit </dev/null >/dev/null 2>&1 9>&- || true
+    fi
 ) 9>"$WINEPREFIX.lock"
 
 exec "$wine" "$@"
