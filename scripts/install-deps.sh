@@ -30,7 +30,8 @@ if [ "${#missing[@]}" -gt 0 ]; then
 fi
 
 # scripts/build-windows-deps.sh fetches Debian's libpng and libjpeg-turbo sources with
-# apt-get source, which needs deb-src entries: the machine's own archives, as sources.
+# apt-get source, which needs deb-src entries: the machine's main archive, as sources
+# (not the security archive, whose mirror here serves no sources).
 if ! apt-get source --print-uris -qq libpng1.6 >/dev/null 2>&1; then
     if [ "$(id -u)" -ne 0 ]; then
         echo "install-deps: no deb-src entry for libpng1.6; run as root to add one" >&2
@@ -38,10 +39,11 @@ if ! apt-get source --print-uris -qq libpng1.6 >/dev/null 2>&1; then
     fi
     list=/etc/apt/sources.list.d/tessivar-deb-src
     if [ -f /etc/apt/sources.list.d/debian.sources ]; then
-        sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources >"$list.sources"
+        awk -v RS= -v ORS='\n\n' '!/security/' /etc/apt/sources.list.d/debian.sources |
+            sed 's/^Types: deb$/Types: deb-src/' >"$list.sources"
     else
         grep -h '^deb ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
-            sed 's/^deb /deb-src /' >"$list.list"
+            grep -v security | sed 's/^deb /deb-src /' >"$list.list"
     fi
     apt-get update -qq
 fi

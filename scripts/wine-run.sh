@@ -27,6 +27,20 @@ export WINEDLLOVERRIDES="mscoree,mshtml=d"
 
 (
     flock 9
+    # A wine session is bound to the X display (or none) it started with: its desktop
+    # process draws through it. A server left from a call on another display (the build
+    # lists tests without one) is replaced.
+    display="${DISPLAY:-}"
+    status=0
+    "$wineserver" -p120 </dev/null >/dev/null 2>&1 9>&- || status=$?
+    if [ "$status" -ne 0 ] && [ "$(cat "$WINEPREFIX/.tessivar-display" 2>/dev/null || echo none)" != "$display" ]; then
+        "$wineserver" -k 9>&- || true
+        "$wineserver" -w 9>&- || true
+        status=0
+        "$wineserver" -p120 </dev/null >/dev/null 2>&1 9>&- || status=$?
+    fi
+    printf '%s' "$display" >"$WINEPREFIX/.tessivar-display"
+
     if [ ! -f "$WINEPREFIX/.tessivar-ready" ]; then
         "$wine" wineboot --init </dev/null >"$WINEPREFIX/wineboot.log" 2>&1 9>&-
         fonts='HKCU\Software\Wine\Fonts\Replacements'
@@ -35,14 +49,10 @@ export WINEDLLOVERRIDES="mscoree,mshtml=d"
                 </dev/null >>"$WINEPREFIX/wineboot.log" 2>&1 9>&-
         done
         touch "$WINEPREFIX/.tessivar-ready"
-    fi
-    # 0: a new server was started (2: one is running already). Its services start with
-    # the first command after it, so let that be a throw-away one, away from the
-    # caller's output pipe.
-    status=0
-    "$wineserver" -p120 </dev/null >/dev/null 2>&1 9>&- || status=$?
-    if [ "$status" -eq 0 ]; then
-        "$wine" cmd /c exit </dev/null >/dev/null 2>&1 9>&- || true
+    elif [ "$status" -eq 0 ]; then
+        # A new server: its services and desktop start with the first command after it,
+        # so let that be a throw-away one, away from the caller's output pipe.
+        "$wine" wineboot </dev/null >/dev/null 2>&1 9>&- || true
     fi
 ) 9>"$WINEPREFIX.lock"
 
