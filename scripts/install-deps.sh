@@ -11,7 +11,7 @@ packages=(
     # The Windows build: MinGW-w64 (posix threads), its zlib, the source packages of
     # libpng and libjpeg-turbo (dpkg-dev unpacks them), wine64 and an X server for the
     # tests.
-    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev wine64 xvfb xauth
+    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev wine64 xvfb xauth python3
 )
 
 missing=()
