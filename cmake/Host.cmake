@@ -16,7 +16,7 @@ function(tessivar_add_host_code target)
         # WAV and AIFF only: the host needs no compressed formats.
         JUCE_USE_FLAC=0
         JUCE_USE_OGGVORBIS=0
-        TESSIVAR_PLUGIN_PATH="$<TARGET_FILE:Tessivar_Unity>")
+        TESSIVAR_PLUGIN_PATH="${TESSIVAR_TARGET_PATH_PREFIX}$<TARGET_FILE:Tessivar_Unity>")
     target_link_libraries(${target} PRIVATE
         juce::juce_audio_formats
         juce::juce_graphics

@@ -96,6 +96,11 @@ target_link_options(Tessivar_Unity PRIVATE "LINKER:--no-undefined")
 # Unity finds the plug-in by this exact file name.
 set_target_properties(Tessivar_Unity PROPERTIES PREFIX "" OUTPUT_NAME "audioplugin_Tessivar")
 
+if(WIN32)
+    # audioplugin_Tessivar.dll, its exports named by a .def file, and a stripped copy.
+    tessivar_windows_plugin_library(Tessivar_Unity)
+endif()
+
 # Tests and benchmarks compile against the plug-in's own headers with the same JUCE
 # configuration, and link its shared code rather than a copy.
 function(tessivar_use_plugin_code target)

@@ -23,7 +23,7 @@ target_sources(TessivarHostTests PRIVATE
 target_include_directories(TessivarHostTests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
 tessivar_add_host_code(TessivarHostTests)
 juce_generate_juce_header(TessivarHostTests)
-target_compile_definitions(TessivarHostTests PRIVATE TESSIVAR_HOST_PATH="$<TARGET_FILE:TessivarHost>")
+target_compile_definitions(TessivarHostTests PRIVATE TESSIVAR_HOST_PATH="${TESSIVAR_TARGET_PATH_PREFIX}$<TARGET_FILE:TessivarHost>")
 target_link_libraries(TessivarHostTests PRIVATE GTest::gtest)
 add_dependencies(TessivarHostTests TessivarHost)
 gtest_discover_tests(TessivarHostTests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS library)

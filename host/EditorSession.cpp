@@ -23,6 +23,7 @@ void EditorTexture::renderFrame()
 {
     instance.library.getRenderCallback() (id);
     instance.library.dispatchPendingMessages();
+    runHostMessageLoop();
 }
 
 void EditorTexture::mouseDown (float x, float y)

@@ -7,7 +7,7 @@
 #include <memory>
 
 // One loaded plug-in library and its exported entry points, resolved the way Unity
-// resolves them: by name, after dlopen.
+// resolves them: by name, after dlopen (LoadLibrary on Windows).
 class UnityPluginLibrary
 {
 public:
@@ -49,3 +49,8 @@ private:
     GetDefinitionsFn getDefinitions = nullptr;
     UnityAudioEffectDefinition* effect = nullptr;
 };
+
+// The part of a frame that is the Unity editor's, not the plug-in's: on Windows the
+// editor's message loop dispatches this thread's Windows messages, JUCE's among them;
+// on Linux there is none (the plug-in's pump export stands in for it).
+void runHostMessageLoop();

@@ -10,6 +10,10 @@ packages=(
     fonts-dejavu-core fonts-urw-base35 libpng-dev
     libstb-dev
     libhwy-dev
+    # The Windows build: MinGW-w64 (posix threads), its zlib, the source packages of
+    # libpng and libjpeg-turbo (dpkg-dev unpacks them), wine64 and an X server for the
+    # tests.
+    g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev wine64 xvfb xauth python3
 )
 
 missing=()
@@ -25,4 +29,23 @@ if [ "${#missing[@]}" -gt 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq
     apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# scripts/build-windows-deps.sh fetches Debian's libpng and libjpeg-turbo sources with
+# apt-get source, which needs deb-src entries: the machine's main archive, as sources
+# (not the security archive, whose mirror here serves no sources).
+if ! apt-get source --print-uris -qq libpng1.6 >/dev/null 2>&1; then
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "install-deps: no deb-src entry for libpng1.6; run as root to add one" >&2
+        exit 1
+    fi
+    list=/etc/apt/sources.list.d/tessivar-deb-src
+    if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+        awk -v RS= -v ORS='\n\n' '!/security/' /etc/apt/sources.list.d/debian.sources |
+            sed 's/^Types: deb$/Types: deb-src/' >"$list.sources"
+    else
+        grep -h '^deb ' /etc/apt/sources.list /etc/apt/sources.list.d/*.list 2>/dev/null |
+            grep -v security | sed 's/^deb /deb-src /' >"$list.list"
+    fi
+    apt-get update -qq
 fi

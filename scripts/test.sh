@@ -8,6 +8,9 @@
 #   3. ThreadSanitizer (gcc), the library tests: the audio thread against the host's
 #      main thread.
 #   4. libFuzzer on the state restore (clang + AddressSanitizer), for a bounded time.
+#   5. Windows: the plug-in, host and tests cross-built with MinGW-w64, the suite run under
+#      wine64 (in an X server of its own), then the cross-build checks against stage 1's
+#      Linux build (scripts/check-windows-build.py).
 #
 # Any sanitizer report, leak, JUCE leak-detector hit or fuzzer finding fails the run.
 # TESSIVAR_FUZZ_SECONDS sets the fuzzing time (default 60).
@@ -119,6 +122,29 @@ cmake --build "$fuzz" --target TessivarStateFuzzer -j"$jobs"
     grep -E "^stat::number_of_executed_units|^stat::peak_rss_mb|cov: .* ft: " "$fuzz/fuzz.log" | tail -n 3
 )
 stage_times+=("state-restore fuzzing: $((SECONDS - stage)) s")
+
+# 5. The Windows build, under wine.
+stage=$SECONDS
+win=build/test-windows
+configure_flavour "$win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release
+cmake --build "$win" -j"$jobs"
+stage_times+=("windows cross build: $((SECONDS - stage)) s")
+(
+    # One X server for the whole run (mouse events and a second live editor need one),
+    # and the prefix's server and services up before CTest starts, so no test's output
+    # pipe is held by them.
+    wine_status=0
+    xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+        set -e
+        scripts/wine-run.sh "$1/wine-prefix" cmd /c exit </dev/null >/dev/null 2>&1
+        ctest --test-dir "$1" --output-on-failure -j"$2"
+        /usr/bin/env python3 scripts/check-windows-build.py build/test "$1"
+    ' windows-tests "$win" "$jobs" || wine_status=$?
+    WINEPREFIX="$root/$win/wine-prefix" /usr/lib/wine/wineserver64 -k 2>/dev/null || true
+    exit "$wine_status"
+)
+stage_times+=("windows build, tests under wine and cross-build checks: $((SECONDS - stage)) s")
 
 echo
 echo "stage times:"

@@ -10,6 +10,10 @@
 #include <cstdlib>
 #include <new>
 
+#if defined (_WIN32)
+ #include <malloc.h>
+#endif
+
 namespace
 {
 thread_local bool countingOnThisThread = false;
@@ -32,12 +36,28 @@ void* allocateAligned (std::size_t size, std::align_val_t alignment)
         allocationCount.fetch_add (1);
 
     const auto a = std::max ((std::size_t) alignment, sizeof (void*));
+
+   #if defined (_WIN32)
+    // Windows' C runtime has no posix_memalign; its aligned blocks need _aligned_free.
+    if (void* p = _aligned_malloc (size == 0 ? 1 : size, a))
+        return p;
+   #else
     void* p = nullptr;
 
     if (posix_memalign (&p, a, size == 0 ? 1 : size) == 0)
         return p;
+   #endif
 
     throw std::bad_alloc();
+}
+
+void freeAligned (void* p) noexcept
+{
+   #if defined (_WIN32)
+    _aligned_free (p);
+   #else
+    std::free (p);
+   #endif
 }
 
 // Counts the allocations on this thread while it lives.
@@ -74,10 +94,10 @@ void operator delete (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
 void operator delete (void* p, const std::nothrow_t&) noexcept { std::free (p); }
 void operator delete[] (void* p, const std::nothrow_t&) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { freeAligned (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { freeAligned (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { freeAligned (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { freeAligned (p); }
 
 using namespace enginetest;
 

@@ -28,6 +28,16 @@ RunResult runHost (const juce::StringArray& args)
     return result;
 }
 
+// A library that loads but is no Unity plug-in.
+juce::String libraryWithoutUnityEntryPoint()
+{
+   #if JUCE_WINDOWS
+    return juce::File::getSpecialLocation (juce::File::windowsSystemDirectory).getChildFile ("version.dll").getFullPathName();
+   #else
+    return "/lib/x86_64-linux-gnu/libz.so.1";
+   #endif
+}
+
 class HostCommandLine : public ::testing::Test
 {
 protected:
@@ -48,7 +58,7 @@ protected:
 struct BadInputCase
 {
     const char* label;
-    std::vector<std::string> args; // "{out}" and "{notaudio}" are replaced
+    std::vector<std::string> args; // "{out}", "{notaudio}" and "{nounity}" are replaced
     const char* expectedMessage;
 };
 
@@ -63,7 +73,7 @@ TEST_F (HostCommandLine, BadInputFailsWithOneLineErrorAndWritesNothing)
         { "unknown choice", { "process", "-o", "{out}", "--set", "Ratio=3:1" },
           "choices: 2:1, 4:1, 8:1, 12:1, 20:1, All Buttons In" },
         { "library not loadable", { "process", "-o", "{out}", "--plugin", "{notaudio}" }, "cannot load plug-in library" },
-        { "library without entry point", { "process", "-o", "{out}", "--plugin", "/lib/x86_64-linux-gnu/libz.so.1" },
+        { "library without entry point", { "process", "-o", "{out}", "--plugin", "{nounity}" },
           "lacks the entry point UnityGetAudioEffectDefinitions" },
         { "missing library", { "info", "--plugin", "/no/such/lib.so" }, "plug-in library not found" },
         { "unknown command", { "mangle" }, "commands: info, process, render" },
@@ -76,7 +86,8 @@ TEST_F (HostCommandLine, BadInputFailsWithOneLineErrorAndWritesNothing)
         juce::StringArray args;
 
         for (auto a : c.args)
-            args.add (juce::String (a).replace ("{out}", out.getFullPathName()).replace ("{notaudio}", notAudio.getFullPathName()));
+            args.add (juce::String (a).replace ("{out}", out.getFullPathName()).replace ("{notaudio}", notAudio.getFullPathName())
+                                          .replace ("{nounity}", libraryWithoutUnityEntryPoint()));
 
         const auto result = runHost (args);
         EXPECT_NE (result.exitCode, 0) << c.label;

@@ -4,8 +4,16 @@
 #include "EditorSession.h"
 #include "SharedPluginLibrary.h"
 
-#include <malloc.h>
-#include <unistd.h>
+#if defined (_WIN32)
+ #define NOMINMAX
+ #define WIN32_LEAN_AND_MEAN
+ #include <windows.h>
+ #include <psapi.h>
+ #include <malloc.h>
+#else
+ #include <malloc.h>
+ #include <unistd.h>
+#endif
 
 #include <cmath>
 #include <fstream>
@@ -32,11 +40,20 @@ constexpr int blockSize = 512;
 juce::int64 residentBytes()
 {
     // Freed heap goes back to the system first, so only what is still in use counts.
+   #if defined (_WIN32)
+    _heapmin();
+    PROCESS_MEMORY_COUNTERS counters {};
+    counters.cb = sizeof (counters);
+    if (! GetProcessMemoryInfo (GetCurrentProcess(), &counters, sizeof (counters)))
+        return 0;
+    return (juce::int64) counters.WorkingSetSize;
+   #else
     malloc_trim (0);
     std::ifstream statm ("/proc/self/statm");
     juce::int64 pages = 0, resident = 0;
     statm >> pages >> resident;
     return resident * (juce::int64) sysconf (_SC_PAGESIZE);
+   #endif
 }
 
 // One instance's life: editor texture, a few blocks of audio, a few frames.

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Cross-builds the image libraries JUCE's Windows build links, as static libraries, from
+# Debian's own source packages: libpng and libjpeg-turbo have no MinGW packages (zlib
+# does: libz-mingw-w64-dev). Needs a deb-src entry for the main archive, which
+# scripts/install-deps.sh adds. Called by the Windows configure (cmake/Windows.cmake):
+#
+#   scripts/build-windows-deps.sh OUT_DIR
+#
+# leaves OUT_DIR/prefix/{include,lib} and the stamp OUT_DIR/prefix/.complete.
+set -euo pipefail
+
+out="$(mkdir -p "$1" && cd "$1" && pwd)"
+root="$(cd "$(dirname "$0")/.." && pwd)"
+toolchain="$root/cmake/toolchains/mingw-w64-x86_64.cmake"
+src="$out/src"
+prefix="$out/prefix"
+jobs="${TESSIVAR_JOBS:-6}"
+
+rm -rf "$src" "$prefix"
+mkdir -p "$src" "$prefix"
+
+(cd "$src" && apt-get source -qq libpng1.6 libjpeg-turbo >"$out/apt-source.log" 2>&1) || {
+    cat "$out/apt-source.log" >&2
+    echo "build-windows-deps: apt-get source failed; is a deb-src entry present (scripts/install-deps.sh)?" >&2
+    exit 1
+}
+
+cross_build() {
+    local name="$1" dir="$2"
+    shift 2
+    cmake -S "$dir" -B "$src/build-$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DCMAKE_POSITION_INDEPENDENT_CODE=ON "$@" >"$out/$name.log" 2>&1 &&
+        cmake --build "$src/build-$name" -j"$jobs" >>"$out/$name.log" 2>&1 &&
+        cmake --install "$src/build-$name" >>"$out/$name.log" 2>&1 ||
+        { tail -n 40 "$out/$name.log" >&2; echo "build-windows-deps: $name failed" >&2; return 1; }
+}
+
+# zlib is the sysroot's static libz.a.
+cross_build png "$(echo "$src"/libpng1.6-*/)" \
+    -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF -DPNG_TESTS=OFF -Dld-version-script=OFF
+
+# No SIMD: it needs nasm, and the plug-in decodes no JPEG on any hot path.
+cross_build jpeg "$(echo "$src"/libjpeg-turbo-*/)" \
+    -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF -DWITH_CRT_DLL=ON
+
+# JUCE's JPEG reader defines JPEG_INTERNALS, so jpeglib.h pulls in jpegint.h, which the
+# upstream install leaves out.
+cp "$(echo "$src"/libjpeg-turbo-*/)jpegint.h" "$prefix/include/"
+
+# jconfig.h skips its `boolean` typedef when windows.h (rpcndr.h) came first, as it does
+# in JUCE's build, where jpeglib.h is included inside a namespace that must then declare
+# `boolean` itself. The same typedef again is harmless, so make it unconditional.
+sed -i 's|^#ifndef __RPCNDR_H__.*|#if 1 /* always: JUCE includes this inside its own namespace */|' \
+    "$prefix/include/jconfig.h"
+grep -q "^typedef unsigned char boolean;" "$prefix/include/jconfig.h" ||
+    { echo "build-windows-deps: jconfig.h has no boolean typedef to keep" >&2; exit 1; }
+
+touch "$prefix/.complete"
+echo "build-windows-deps: static libpng and libjpeg-turbo in $prefix"
