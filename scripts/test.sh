@@ -130,6 +130,7 @@ configure_flavour "$win" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w6
     -DCMAKE_BUILD_TYPE=Release
 cmake --build "$win" -j"$jobs"
 stage_times+=("windows cross build: $((SECONDS - stage)) s")
+stage=$SECONDS
 (
     # One X server for the whole run (mouse events and a second live editor need one),
     # and the prefix's server and services up before CTest starts, so no test's output
@@ -144,7 +145,7 @@ stage_times+=("windows cross build: $((SECONDS - stage)) s")
     WINEPREFIX="$root/$win/wine-prefix" /usr/lib/wine/wineserver64 -k 2>/dev/null || true
     exit "$wine_status"
 )
-stage_times+=("windows build, tests under wine and cross-build checks: $((SECONDS - stage)) s")
+stage_times+=("windows tests under wine and cross-build checks: $((SECONDS - stage)) s")
 
 echo
 echo "stage times:"
