@@ -45,14 +45,14 @@ int UnityEffectInstance::findParameter (const juce::String& name) const
 
 void UnityEffectInstance::setParameter (int index, float normalisedValue)
 {
-    library.definition().setFloatParameter (&state, index, normalisedValue);
+    setFloatParameter (index, normalisedValue);
 }
 
 float UnityEffectInstance::getParameter (int index) const
 {
     float value = 0.0f;
     char text[32] = {};
-    library.definition().getFloatParameter (const_cast<UnityAudioEffectState*> (&state), index, &value, text);
+    getFloatParameter (index, &value, text);
     return value;
 }
 
@@ -60,8 +60,18 @@ juce::String UnityEffectInstance::getParameterText (int index) const
 {
     float value = 0.0f;
     char text[32] = {};
-    library.definition().getFloatParameter (const_cast<UnityAudioEffectState*> (&state), index, &value, text);
+    getFloatParameter (index, &value, text);
     return juce::String::fromUTF8 (text);
+}
+
+int UnityEffectInstance::setFloatParameter (int index, float normalisedValue)
+{
+    return library.definition().setFloatParameter (&state, index, normalisedValue);
+}
+
+int UnityEffectInstance::getFloatParameter (int index, float* value, char* text) const
+{
+    return library.definition().getFloatParameter (const_cast<UnityAudioEffectState*> (&state), index, value, text);
 }
 
 void UnityEffectInstance::process (const float* in, float* out, int numFrames, int numChannels)

@@ -23,6 +23,10 @@ public:
     float getParameter (int index) const;
     juce::String getParameterText (int index) const;
 
+    // The definition's parameter callbacks as the host calls them, with their results.
+    int setFloatParameter (int index, float normalisedValue);
+    int getFloatParameter (int index, float* value, char* text) const;
+
     // Interleaved in and out buffers of any length.
     void process (const float* in, float* out, int numFrames, int numChannels);
 

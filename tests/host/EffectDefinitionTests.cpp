@@ -90,37 +90,14 @@ TEST (EffectDefinition, LibraryExportsItsOwnEntryPointAndNotJucesRenamedOne)
     UnityEffectInstance { sharedPluginLibrary(), sampleRate, blockSize };
 }
 
-// An instance whose host state record the test holds, so that the definition's parameter
-// callbacks can be called directly and their results seen.
+// An instance whose parameter callbacks are called directly, so that their results are seen.
 class ParameterCallbacks : public ::testing::Test
 {
 protected:
-    ParameterCallbacks()
-    {
-        state.structSize = sizeof (UnityAudioEffectState);
-        state.sampleRate = sampleRate;
-        state.dspBufferSize = blockSize;
-        state.hostAPIVersion = UNITY_AUDIO_PLUGIN_API_VERSION;
-        state.flags = stateIsPlaying;
-        state.internal = &internalToken;
+    UnityAudioEffectDefinition& definition() { return instance.library.definition(); }
 
-        if (library.liveInstances == 0)
-            library.requestDefinitions();
-
-        definition().create (&state);
-        ++library.liveInstances;
-    }
-
-    ~ParameterCallbacks() override
-    {
-        definition().release (&state);
-        --library.liveInstances;
-    }
-
-    UnityAudioEffectDefinition& definition() { return library.definition(); }
-
-    int set (int index, float value) { return definition().setFloatParameter (&state, index, value); }
-    int get (int index, float* value, char* text) { return definition().getFloatParameter (&state, index, value, text); }
+    int set (int index, float value) { return instance.setFloatParameter (index, value); }
+    int get (int index, float* value, char* text) { return instance.getFloatParameter (index, value, text); }
 
     struct Reading
     {
@@ -144,9 +121,7 @@ protected:
         return readings;
     }
 
-    UnityPluginLibrary& library = sharedPluginLibrary();
-    UnityAudioEffectState state {};
-    int internalToken = 0;
+    UnityEffectInstance instance { sharedPluginLibrary(), sampleRate, blockSize };
 };
 
 struct BadIndex
