@@ -1,5 +1,7 @@
 #include "CachedEditorContent.h"
 
+#include "JuceCompat.h"
+
 #include <vector>
 
 class CachedEditorContent::Cache final : public juce::CachedComponentImage
@@ -17,7 +19,7 @@ public:
 
         // A context at another pixel density would only scale the cached pixels: there,
         // and with the cache off, the content is drawn directly.
-        if (! enabled || ! juce::approximatelyEqual (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0f))
+        if (! enabled || ! tessivar::approximatelyEqual (g.getInternalContext().getPhysicalPixelScaleFactor(), 1.0f))
         {
             owner.paintEntireComponent (g, false);
             return;
