@@ -36,6 +36,23 @@ set_property(TARGET tessivar_windows_png16 APPEND PROPERTY INTERFACE_LINK_LIBRAR
 
 target_link_libraries(juce_graphics INTERFACE tessivar_windows_png16 tessivar_windows_jpeg)
 
+# Google Benchmark has no MinGW package either: with benchmarks on, it is cross-built as
+# a static library from Debian's source package, beside the image libraries.
+if(TESSIVAR_BUILD_BENCHMARKS)
+    set(_tessivar_benchmark_prefix "${TESSIVAR_WINDOWS_DEPS_DIR}/benchmark/prefix")
+    if(NOT EXISTS "${_tessivar_benchmark_prefix}/.complete")
+        message(STATUS "Cross-building Google Benchmark into ${TESSIVAR_WINDOWS_DEPS_DIR}/benchmark")
+        execute_process(
+            COMMAND "${CMAKE_SOURCE_DIR}/scripts/build-windows-benchmark.sh" "${TESSIVAR_WINDOWS_DEPS_DIR}/benchmark"
+            RESULT_VARIABLE _tessivar_benchmark_result)
+        if(NOT _tessivar_benchmark_result EQUAL 0)
+            message(FATAL_ERROR "scripts/build-windows-benchmark.sh failed (${_tessivar_benchmark_result})")
+        endif()
+    endif()
+    find_package(benchmark CONFIG REQUIRED PATHS "${_tessivar_benchmark_prefix}"
+        NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+endif()
+
 # Unity finds the plug-in's entry points by name. JUCE 7 marks them dllexport for MSVC
 # only; under MinGW the linker would then export every global symbol, so a
 # module-definition file names exactly the ones to export.
