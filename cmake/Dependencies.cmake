@@ -14,7 +14,8 @@ if(TESSIVAR_BUILD_TESTS)
     include(GoogleTest)
 endif()
 
-if(TESSIVAR_BUILD_BENCHMARKS)
+# The Windows build cross-builds its own (cmake/Windows.cmake).
+if(TESSIVAR_BUILD_BENCHMARKS AND NOT WIN32)
     find_package(benchmark REQUIRED)
 endif()
 

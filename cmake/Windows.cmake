@@ -13,18 +13,23 @@ add_link_options(-static -static-libgcc -static-libstdc++)
 # the sysroot's (libz-mingw-w64-dev, found by -lz under -static); libpng and
 # libjpeg-turbo are cross-built from Debian's source packages into the build tree.
 set(TESSIVAR_WINDOWS_DEPS_DIR "${CMAKE_BINARY_DIR}/windows-deps" CACHE PATH
-    "Where the cross-built libpng and libjpeg-turbo go")
+    "Where the cross-built libpng, libjpeg-turbo and Google Benchmark go")
 set(_tessivar_deps_prefix "${TESSIVAR_WINDOWS_DEPS_DIR}/prefix")
 
-if(NOT EXISTS "${_tessivar_deps_prefix}/.complete")
-    message(STATUS "Cross-building libpng and libjpeg-turbo into ${TESSIVAR_WINDOWS_DEPS_DIR}")
-    execute_process(
-        COMMAND "${CMAKE_SOURCE_DIR}/scripts/build-windows-deps.sh" "${TESSIVAR_WINDOWS_DEPS_DIR}"
-        RESULT_VARIABLE _tessivar_deps_result)
-    if(NOT _tessivar_deps_result EQUAL 0)
-        message(FATAL_ERROR "scripts/build-windows-deps.sh failed (${_tessivar_deps_result})")
+# Runs scripts/build-windows-deps.sh for one set of libraries unless its stamp is there.
+function(tessivar_cross_build_deps what description out_dir)
+    if(NOT EXISTS "${out_dir}/prefix/.complete")
+        message(STATUS "Cross-building ${description} into ${out_dir}")
+        execute_process(
+            COMMAND "${CMAKE_SOURCE_DIR}/scripts/build-windows-deps.sh" "${out_dir}" ${what}
+            RESULT_VARIABLE result)
+        if(NOT result EQUAL 0)
+            message(FATAL_ERROR "scripts/build-windows-deps.sh ${what} failed (${result})")
+        endif()
     endif()
-endif()
+endfunction()
+
+tessivar_cross_build_deps(images "libpng and libjpeg-turbo" "${TESSIVAR_WINDOWS_DEPS_DIR}")
 
 foreach(_lib png16 jpeg)
     add_library(tessivar_windows_${_lib} STATIC IMPORTED)
@@ -35,6 +40,14 @@ endforeach()
 set_property(TARGET tessivar_windows_png16 APPEND PROPERTY INTERFACE_LINK_LIBRARIES z)
 
 target_link_libraries(juce_graphics INTERFACE tessivar_windows_png16 tessivar_windows_jpeg)
+
+# Google Benchmark has no MinGW package either: with benchmarks on, it is cross-built as
+# a static library from Debian's source package, beside the image libraries.
+if(TESSIVAR_BUILD_BENCHMARKS)
+    tessivar_cross_build_deps(benchmark "Google Benchmark" "${TESSIVAR_WINDOWS_DEPS_DIR}/benchmark")
+    find_package(benchmark CONFIG REQUIRED PATHS "${TESSIVAR_WINDOWS_DEPS_DIR}/benchmark/prefix"
+        NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+endif()
 
 # Unity finds the plug-in's entry points by name. JUCE 7 marks them dllexport for MSVC
 # only; under MinGW the linker would then export every global symbol, so a

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Cross-builds the image libraries JUCE's Windows build links, as static libraries, from
-# Debian's own source packages: libpng and libjpeg-turbo have no MinGW packages (zlib
-# does: libz-mingw-w64-dev). Needs a deb-src entry for the main archive, which
-# scripts/install-deps.sh adds. Called by the Windows configure (cmake/Windows.cmake):
+# Cross-builds, as static libraries from Debian's own source packages, what the Windows
+# build links and has no MinGW package: the image libraries JUCE links, libpng and
+# libjpeg-turbo (zlib has one: libz-mingw-w64-dev), and, with benchmarks on, Google
+# Benchmark (Debian's libbenchmark-dev on Linux). Needs a deb-src entry for the main
+# archive, which scripts/install-deps.sh adds. Called by the Windows configure
+# (cmake/Windows.cmake):
 #
-#   scripts/build-windows-deps.sh OUT_DIR
+#   scripts/build-windows-deps.sh OUT_DIR [images|benchmark]
 #
 # leaves OUT_DIR/prefix/{include,lib} and the stamp OUT_DIR/prefix/.complete.
 set -euo pipefail
@@ -15,11 +17,18 @@ toolchain="$root/cmake/toolchains/mingw-w64-x86_64.cmake"
 src="$out/src"
 prefix="$out/prefix"
 jobs="${TESSIVAR_JOBS:-6}"
+what="${2:-images}"
+
+case "$what" in
+    images) packages=(libpng1.6 libjpeg-turbo) ;;
+    benchmark) packages=(benchmark) ;;
+    *) echo "build-windows-deps: unknown set '$what' (images or benchmark)" >&2; exit 2 ;;
+esac
 
 rm -rf "$src" "$prefix"
 mkdir -p "$src" "$prefix"
 
-(cd "$src" && apt-get source -qq libpng1.6 libjpeg-turbo >"$out/apt-source.log" 2>&1) || {
+(cd "$src" && apt-get source -qq "${packages[@]}" >"$out/apt-source.log" 2>&1) || {
     cat "$out/apt-source.log" >&2
     echo "build-windows-deps: apt-get source failed; is a deb-src entry present (scripts/install-deps.sh)?" >&2
     exit 1
@@ -35,6 +44,20 @@ cross_build() {
         cmake --install "$src/build-$name" >>"$out/$name.log" 2>&1 ||
         { tail -n 40 "$out/$name.log" >&2; echo "build-windows-deps: $name failed" >&2; return 1; }
 }
+
+if [ "$what" = benchmark ]; then
+    # Only the library: its own tests would need GoogleTest, and warnings the MinGW
+    # compiler raises in it are not ours to fail on. Debian's package reads no git tags
+    # for the library's version; its own build passes the upstream version, as here.
+    dir="$(echo "$src"/benchmark-*/)"
+    version="$(basename "$dir")"
+    cross_build benchmark "$dir" -DBUILD_SHARED_LIBS=OFF -DGIT_VERSION="${version#benchmark-}" \
+        -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
+        -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_ENABLE_LTO=OFF -DBENCHMARK_INSTALL_DOCS=OFF
+    touch "$prefix/.complete"
+    echo "build-windows-deps: static Google Benchmark in $prefix"
+    exit 0
+fi
 
 # zlib is the sysroot's static libz.a.
 cross_build png "$(echo "$src"/libpng1.6-*/)" \
