@@ -25,6 +25,15 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 # No Mono or Gecko installer dialogs: nothing here needs .NET or a browser engine.
 export WINEDLLOVERRIDES="mscoree,mshtml=d"
 
+# Debian's wine has no preloader to reserve the low addresses Windows programs expect, so
+# now and then address-space randomisation puts something where wine must map its shared
+# user data and the process dies at start ("failed to map the shared user data"). Without
+# randomisation (inherited by every process wine starts) the layout leaves them free.
+norandom=()
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+    norandom=(setarch "$(uname -m)" -R)
+fi
+
 (
     flock 9
     # A wine session is bound to the X display (or none) it started with: its desktop
@@ -42,18 +51,18 @@ export WINEDLLOVERRIDES="mscoree,mshtml=d"
     printf '%s' "$display" >"$WINEPREFIX/.tessivar-display"
 
     if [ ! -f "$WINEPREFIX/.tessivar-ready" ]; then
-        "$wine" wineboot --init </dev/null >"$WINEPREFIX/wineboot.log" 2>&1 9>&-
+        "${norandom[@]}" "$wine" wineboot --init </dev/null >"$WINEPREFIX/wineboot.log" 2>&1 9>&-
         fonts='HKCU\Software\Wine\Fonts\Replacements'
         for face in "Sans" "Sans Mono" "Serif"; do
-            "$wine" reg add "$fonts" /v "Bitstream Vera $face" /t REG_SZ /d "DejaVu $face" /f \
+            "${norandom[@]}" "$wine" reg add "$fonts" /v "Bitstream Vera $face" /t REG_SZ /d "DejaVu $face" /f \
                 </dev/null >>"$WINEPREFIX/wineboot.log" 2>&1 9>&-
         done
         touch "$WINEPREFIX/.tessivar-ready"
     elif [ "$status" -eq 0 ]; then
         # A new server: its services and desktop start with the first command after it,
         # so let that be a throw-away one, away from the caller's output pipe.
-        "$wine" wineboot </dev/null >/dev/null 2>&1 9>&- || true
+        "${norandom[@]}" "$wine" wineboot </dev/null >/dev/null 2>&1 9>&- || true
     fi
 ) 9>"$WINEPREFIX.lock"
 
-exec "$wine" "$@"
+exec "${norandom[@]}" "$wine" "$@"

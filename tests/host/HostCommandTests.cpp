@@ -24,6 +24,10 @@ RunResult runHost (const juce::StringArray& args)
 
     result.output = process.readAllProcessOutput();
     process.waitForProcessToFinish (60000);
+    // JUCE's Windows reader stops when one query finds the pipe empty and the next finds
+    // the process gone; what the process wrote and exited between the two is still in the
+    // pipe.
+    result.output += process.readAllProcessOutput();
     result.exitCode = (int) process.getExitCode();
     return result;
 }
