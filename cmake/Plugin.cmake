@@ -96,9 +96,28 @@ target_link_options(Tessivar_Unity PRIVATE "LINKER:--no-undefined")
 # Unity finds the plug-in by this exact file name.
 set_target_properties(Tessivar_Unity PROPERTIES PREFIX "" OUTPUT_NAME "audioplugin_Tessivar")
 
+# The library exports the entry points that Unity and the shipped scripts look up and
+# nothing else: one list for both platforms. On Linux it becomes a version script, so that
+# no other symbol of ours (the skin's byte arrays, template copies) can take the place of
+# a same-named one of another plug-in in the host's process, or be taken by it.
+set(TESSIVAR_UNITY_EXPORTS_DEF "${CMAKE_CURRENT_SOURCE_DIR}/platform/audioplugin_Tessivar.def")
+
 if(WIN32)
     # audioplugin_Tessivar.dll, its exports named by a .def file, and a stripped copy.
     tessivar_windows_plugin_library(Tessivar_Unity)
+else()
+    file(READ "${TESSIVAR_UNITY_EXPORTS_DEF}" _tessivar_def)
+    string(REGEX REPLACE ";[^\n]*" "" _tessivar_def "${_tessivar_def}")
+    string(REGEX REPLACE ".*EXPORTS" "" _tessivar_def "${_tessivar_def}")
+    string(REGEX MATCHALL "[A-Za-z_][A-Za-z0-9_]*" _tessivar_exports "${_tessivar_def}")
+    set(TESSIVAR_UNITY_EXPORTS ${_tessivar_exports})
+    list(JOIN _tessivar_exports ";\n    " _tessivar_exports)
+    set(_tessivar_version_script "{\n  global:\n    ${_tessivar_exports};\n  local:\n    *;\n};\n")
+    set(TESSIVAR_UNITY_VERSION_SCRIPT "${CMAKE_CURRENT_BINARY_DIR}/audioplugin_Tessivar.map")
+    file(CONFIGURE OUTPUT "${TESSIVAR_UNITY_VERSION_SCRIPT}" CONTENT "${_tessivar_version_script}")
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${TESSIVAR_UNITY_EXPORTS_DEF}")
+    target_link_options(Tessivar_Unity PRIVATE "LINKER:--version-script=${TESSIVAR_UNITY_VERSION_SCRIPT}")
+    set_property(TARGET Tessivar_Unity APPEND PROPERTY LINK_DEPENDS "${TESSIVAR_UNITY_VERSION_SCRIPT}")
 endif()
 
 # Tests and benchmarks compile against the plug-in's own headers with the same JUCE

@@ -28,6 +28,16 @@ target_link_libraries(TessivarHostTests PRIVATE GTest::gtest)
 add_dependencies(TessivarHostTests TessivarHost)
 gtest_discover_tests(TessivarHostTests DISCOVERY_TIMEOUT 120 PROPERTIES LABELS library)
 
+# The Linux library exports its entry points and nothing else (the DLL's table is checked
+# against the same list after the cross build).
+if(TESSIVAR_UNITY_VERSION_SCRIPT)
+    add_test(NAME UnityLibrary.ExportsExactlyItsEntryPoints
+        COMMAND "${CMAKE_COMMAND}" -DNM=${CMAKE_NM} -DLIBRARY=$<TARGET_FILE:Tessivar_Unity>
+            "-DEXPECTED=${TESSIVAR_UNITY_EXPORTS}"
+            -P "${CMAKE_CURRENT_SOURCE_DIR}/cmake/CheckExports.cmake")
+    set_tests_properties(UnityLibrary.ExportsExactlyItsEntryPoints PROPERTIES LABELS library)
+endif()
+
 # The committed skin is exactly what the art program paints.
 if(TARGET TessivarSkinArt)
     add_test(NAME SkinArt.RepaintsEveryResourceByteForByte

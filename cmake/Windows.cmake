@@ -50,10 +50,8 @@ if(TESSIVAR_BUILD_BENCHMARKS)
 endif()
 
 # Unity finds the plug-in's entry points by name. JUCE 7 marks them dllexport for MSVC
-# only; under MinGW the linker would then export every global symbol, so a
-# module-definition file names exactly the ones to export.
-set(TESSIVAR_UNITY_EXPORTS_DEF "${CMAKE_SOURCE_DIR}/platform/audioplugin_Tessivar.def")
-
+# only; under MinGW the linker would then export every global symbol, so the
+# module-definition file (TESSIVAR_UNITY_EXPORTS_DEF) names exactly the ones to export.
 function(tessivar_windows_plugin_library target)
     target_sources(${target} PRIVATE "${TESSIVAR_UNITY_EXPORTS_DEF}")
     set_target_properties(${target} PROPERTIES PREFIX "" IMPORT_PREFIX "" SUFFIX ".dll")
