@@ -57,27 +57,34 @@ void applySettings (ChannelCompressorState& state, const ChainSettings& settings
     state.inputGain = juce::Decibels::decibelsToGain (settings.inputDb);
     state.outputGain = juce::Decibels::decibelsToGain (settings.outputDb);
 
-    const float attack = juce::jlimit (0.02f, 0.8f, settings.attackMs);
+    const auto& attackRange = parameterTable[ParamIndex::attack];
+    const auto& releaseRange = parameterTable[ParamIndex::release];
+    const float attack = juce::jlimit (attackRange.start, attackRange.end, settings.attackMs);
+    const float release = juce::jlimit (releaseRange.start, releaseRange.end, settings.releaseMs);
+
+    // One recomputation however many of the three moved.
+    bool timesChanged = false;
 
     if (! tessivar::approximatelyEqual (attack, state.attackMs))
     {
         state.attackMs = attack;
-        state.updateRatioAndTimeConstants();
+        timesChanged = true;
     }
-
-    const float release = juce::jlimit (50.0f, 1100.0f, settings.releaseMs);
 
     if (! tessivar::approximatelyEqual (release, state.releaseMs))
     {
         state.releaseMs = release;
-        state.updateRatioAndTimeConstants();
+        timesChanged = true;
     }
 
     if (settings.ratioMode != state.ratioMode)
     {
         state.ratioMode = settings.ratioMode;
-        state.updateRatioAndTimeConstants();
+        timesChanged = true;
     }
+
+    if (timesChanged)
+        state.updateRatioAndTimeConstants();
 
     if (! tessivar::approximatelyEqual (settings.scCutoffHz, state.scCutoffHz))
     {
