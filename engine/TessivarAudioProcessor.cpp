@@ -4,6 +4,7 @@
 #include "TessivarAudioProcessorEditor.h"
 
 #include "dsp/CompressorChain.h"
+#include "dsp/ParameterTable.h"
 
 #include <cmath>
 
@@ -150,8 +151,8 @@ void TessivarAudioProcessor::setStateInformation (const void* data, int sizeInBy
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     };
 
-    setToValue (ParamIDs::attack, 0.8f);
-    setToValue (ParamIDs::release, 50.0f);
+    setToValue (ParamIDs::attack, tessivar::parameterTable[tessivar::ParamIndex::attack].end);
+    setToValue (ParamIDs::release, tessivar::parameterTable[tessivar::ParamIndex::release].start);
 }
 
 bool TessivarAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
