@@ -22,16 +22,9 @@
 // The interface's "not supported" result, which JUCE's copy of the header leaves out.
 #define TESSIVAR_UNITY_ERR_UNSUPPORTED 1
 
-// Declared hidden here: on ELF the linker gives a symbol the strictest visibility any
-// object asks for, so JUCE's renamed entry point stays out of the library's exports.
-// A Windows DLL exports what its module-definition file lists, which names only ours.
-#if defined(__GNUC__)
- #define TESSIVAR_HIDDEN __attribute__ ((visibility ("hidden")))
-#else
- #define TESSIVAR_HIDDEN
-#endif
-
-extern "C" TESSIVAR_HIDDEN int UNITY_INTERFACE_API juceUnityGetAudioEffectDefinitions (UnityAudioEffectDefinition*** definitionsPtr);
+// Not among the library's exports: those are the .def list on both platforms (a version
+// script on Linux), which names only ours.
+extern "C" int UNITY_INTERFACE_API juceUnityGetAudioEffectDefinitions (UnityAudioEffectDefinition*** definitionsPtr);
 
 namespace
 {
