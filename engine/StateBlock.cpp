@@ -45,16 +45,17 @@ bool isStrictUtf8 (const juce::uint8* text, size_t length)
     return true;
 }
 
-// The saved form is a root with one level of PARAM children, two attributes each; the
-// limits leave room for blocks that carry more, and stop JUCE's parser, which recurses
-// once per level, long before its stack is at risk.
+// The saved form is a root with one level of eleven PARAM children, two attributes each;
+// the limits leave room for blocks that carry more, stop JUCE's parser, which recurses
+// once per level, long before its stack is at risk, and keep a restore's work small.
 constexpr int maxDepth = 16;
 constexpr int maxAttributesPerElement = 32;
+constexpr int maxElements = maxStateBlockElements;
 
 // One pass over the markup, before JUCE's parser sees it: refuses document type and
 // entity declarations (JUCE expands entities recursively and reads a SYSTEM entity's
 // file), nesting deeper than maxDepth, more attributes on an element than
-// maxAttributesPerElement and a '<' inside a tag. Comments, CDATA and processing
+// maxAttributesPerElement, more elements than maxElements and a '<' inside a tag. Comments, CDATA and processing
 // instructions are stepped over as JUCE's parser steps over them.
 bool hasBoundedMarkup (const juce::uint8* bytes, size_t length)
 {
@@ -66,7 +67,7 @@ bool hasBoundedMarkup (const juce::uint8* bytes, size_t length)
         return found == std::string_view::npos ? found : found + end.size();
     };
 
-    int depth = 0;
+    int depth = 0, elements = 0;
 
     for (auto i = text.find ('<'); i != std::string_view::npos; i = text.find ('<', i))
     {
@@ -86,6 +87,9 @@ bool hasBoundedMarkup (const juce::uint8* bytes, size_t length)
         else
         {
             // A start tag, up to its '>' outside quotes: one attribute per '='.
+            if (++elements > maxElements)
+                return false;
+
             int attributes = 0;
             auto j = i + 1;
 
@@ -137,6 +141,16 @@ bool hasRepeatedProperty (const juce::ValueTree& tree, std::unordered_set<const 
 }
 
 } // namespace
+
+int countElements (const juce::ValueTree& tree)
+{
+    int count = 1;
+
+    for (const auto& child : tree)
+        count += countElements (child);
+
+    return count;
+}
 
 // The state block's tree, read as JUCE's getXmlFromBinary reads the XML (size, magic,
 // sign of the length, never more than the bytes given, the text ending at a zero byte),

@@ -137,7 +137,8 @@ void TessivarAudioProcessor::setStateInformation (const void* data, int sizeInBy
                 }
             }
 
-            parameters.replaceState (tree);
+            if (countElements (tree) <= maxStateBlockElements)
+                parameters.replaceState (tree);
         }
     }
 

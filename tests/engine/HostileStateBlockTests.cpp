@@ -51,6 +51,17 @@ TEST_P (HostileStateBlock, IsRefusedOrAppliedAndTheRestoreRulesHold)
 const auto refused = Outcome::refused;
 const auto applied = Outcome::applied;
 
+// The text a save writes with Input at 10 dB, and `extra` empty elements in the root.
+juce::String savedWithInputTen (int extra)
+{
+    TessivarAudioProcessor source;
+    setRaw (source, "input", 10.0f);
+    juce::MemoryBlock block;
+    source.getStateInformation (block);
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) block.getSize() - 9);
+    return text.replace ("</PARAMETERS>", juce::String::repeatedString ("<x/>", extra) + "</PARAMETERS>");
+}
+
 juce::String base64Value()
 {
     const juce::MemoryBlock ten ("10", 2);
@@ -89,7 +100,13 @@ const HostileBlock hostileBlocks[] = {
     { "a 200 kB attribute value", [] { return longValueXml (200000); }, applied },
     { "a value of 200000 digits",
       [] { return paramsXml (paramXml (ParamIDs::input, "10." + juce::String::repeatedString ("0", 200000))); }, applied },
-    { "20000 empty siblings", [] { return paramsXml (inputTenXml() + juce::String::repeatedString ("<x/>", 20000)); }, applied },
+    { "20000 empty siblings", [] { return paramsXml (inputTenXml() + juce::String::repeatedString ("<x/>", 20000)); }, refused },
+    { "1024 elements, all eleven parameters among them", [] { return savedWithInputTen (1012); }, applied },
+    { "1025 elements, all eleven parameters among them", [] { return savedWithInputTen (1013); }, refused },
+    // The restore would add the ten parameters the block lacks, and its next save would
+    // be past the limit.
+    { "1024 elements, ten parameters missing", [] { return paramsXml (inputTenXml() + juce::String::repeatedString ("<x/>", 1022)); },
+      refused },
     { "quotes and a close bracket in a value", [] { return paramsXml ("<PARAM id=\"input\" value=\"10\" q='a\"b>c'/>"); }, applied },
     { "markup inside a comment", [] { return paramsXml ("<!-- <x><x><!ENTITY a \"1\"> -->" + inputTenXml()); }, applied },
 };
