@@ -2,6 +2,7 @@
 
 #include "EngineTestSupport.h"
 #include "fuzz/StateRestoreCheck.h"
+#include "host/CaseNames.h"
 #include "host/TestWatchdog.h"
 
 #include <functional>
@@ -112,14 +113,5 @@ const HostileBlock hostileBlocks[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P (Restore, HostileStateBlock, ::testing::ValuesIn (hostileBlocks),
-                          [] (const ::testing::TestParamInfo<HostileBlock>& p)
-                          {
-                              std::string name;
-
-                              for (auto c : std::string (p.param.label))
-                                  if (std::isalnum ((unsigned char) c))
-                                      name += c;
-
-                              return name;
-                          });
+                          [] (const ::testing::TestParamInfo<HostileBlock>& p) { return testNameOf (p.param.label); });
 } // namespace

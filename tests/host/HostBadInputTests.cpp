@@ -1,6 +1,7 @@
 #include <JuceHeader.h>
 #include <gtest/gtest.h>
 
+#include "CaseNames.h"
 #include "HostCommands.h"
 #include "SharedPluginLibrary.h"
 
@@ -272,14 +273,5 @@ const BadInputCase badInputs[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P (Host, HostBadInput, ::testing::ValuesIn (badInputs),
-                          [] (const ::testing::TestParamInfo<BadInputCase>& p)
-                          {
-                              std::string name;
-
-                              for (auto c : std::string (p.param.label))
-                                  if (std::isalnum ((unsigned char) c))
-                                      name += c;
-
-                              return name;
-                          });
+                          [] (const ::testing::TestParamInfo<BadInputCase>& p) { return testNameOf (p.param.label); });
 } // namespace
