@@ -55,8 +55,9 @@ constexpr int maxElements = maxStateBlockElements;
 // One pass over the markup, before JUCE's parser sees it: refuses document type and
 // entity declarations (JUCE expands entities recursively and reads a SYSTEM entity's
 // file), nesting deeper than maxDepth, more attributes on an element than
-// maxAttributesPerElement, more elements than maxElements and a '<' inside a tag. Comments, CDATA and processing
-// instructions are stepped over as JUCE's parser steps over them.
+// maxAttributesPerElement, more elements than maxElements and a '<' inside a tag.
+// Comments, CDATA and processing instructions are stepped over as JUCE's parser steps
+// over them. What a save writes back never counts more than the block did.
 bool hasBoundedMarkup (const juce::uint8* bytes, size_t length)
 {
     const std::string_view text (reinterpret_cast<const char*> (bytes), length);
