@@ -3,7 +3,6 @@
 
 #include "CaseNames.h"
 #include "HostCommands.h"
-#include "SharedPluginLibrary.h"
 
 #include <iostream>
 #include <sstream>
@@ -122,7 +121,6 @@ class HostBadInput : public ::testing::TestWithParam<BadInputCase>
 protected:
     void SetUp() override
     {
-        sharedPluginLibrary(); // loaded once for the program, as by the other tests
         dir = juce::File::createTempFile ("tessivar-bad-input");
         ASSERT_TRUE (dir.createDirectory());
         in = dir.getChildFile ("in.wav");
