@@ -78,11 +78,12 @@ extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
     std::make_unique<TessivarAudioProcessor>().reset();
     dispatchPendingMessages();
     std::atexit ([] { juce::shutdownJuce_GUI(); });
-    std::atexit ([] { std::fprintf (stderr, "largest input run: %zu bytes\n", largestInput); });
 
     for (int i = 1; i + 1 < *argc; ++i)
         if (std::strcmp ((*argv)[i], "--write-seeds") == 0)
             std::exit (writeSeeds ((*argv)[i + 1]));
+
+    std::atexit ([] { std::fprintf (stderr, "largest input run: %zu bytes\n", largestInput); });
 
     return 0;
 }
