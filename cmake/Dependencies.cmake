@@ -1,11 +1,9 @@
 # JUCE comes from Debian's juce-modules-source package (with juceaide).
 find_package(JUCE CONFIG REQUIRED)
 
-# JUCE's headers are system headers to us: warnings raised inside them (GCC's
-# -Wdangling-pointer on ListenerList's iterator, with our warning flags, in every target
-# that includes it) are JUCE's, not ours. Every JUCE module's include directory is the
-# modules folder itself; marking it on the modules makes each target that links one see
-# it through -isystem, whether it is reached from our code or from JUCE's own module sources.
+# JUCE's headers are system headers to us: what our warning flags find inside them is
+# JUCE's, not ours. Every JUCE module's include directory is the modules folder itself;
+# marked on the modules, it reaches each target that links one as -isystem.
 get_property(_tessivar_juce_targets DIRECTORY PROPERTY BUILDSYSTEM_TARGETS)
 foreach(_target IN LISTS _tessivar_juce_targets)
     if(_target MATCHES "^juce_[a-z0-9_]+$")
@@ -18,8 +16,9 @@ endforeach()
 
 # JUCE's module sources (juce_core.cpp and the like, which include the module's own
 # implementation files) compile inside each of our targets, with our warning flags, and
-# are no system headers: what GCC finds in them (its -Wdangling-pointer on ListenerList's
-# iterator, over a hundred times a build) is JUCE's to answer, so they compile silently.
+# -isystem does not cover them: a source file is no system header. What GCC finds in
+# them (its -Wdangling-pointer on ListenerList's iterator, inlined into JUCE's broadcasters,
+# over a hundred times a build) is JUCE's to answer, so they compile silently.
 file(GLOB _tessivar_juce_module_sources "${JUCE_MODULES_DIR}/juce_*/juce_*.cpp" "${JUCE_MODULES_DIR}/juce_*/juce_*.mm")
 set_property(SOURCE ${_tessivar_juce_module_sources} APPEND PROPERTY COMPILE_OPTIONS -w)
 
