@@ -107,6 +107,18 @@ tessivar_apply_sanitizers(Tessivar_Unity)
 # A missing symbol must fail the link, not the host's dlopen.
 target_link_options(Tessivar_Unity PRIVATE "LINKER:--no-undefined")
 
+# What ships: the same library without its symbols, in stripped/ beside it.
+function(tessivar_add_stripped_copy target)
+    add_custom_command(TARGET ${target} PRE_LINK
+        COMMAND "${CMAKE_COMMAND}" -E make_directory "$<TARGET_FILE_DIR:${target}>/stripped"
+        VERBATIM)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND "${CMAKE_STRIP}" --strip-all -o
+            "$<TARGET_FILE_DIR:${target}>/stripped/$<TARGET_FILE_NAME:${target}>"
+            "$<TARGET_FILE:${target}>"
+        VERBATIM)
+endfunction()
+
 # Unity finds the plug-in by this exact file name.
 set_target_properties(Tessivar_Unity PROPERTIES PREFIX "" OUTPUT_NAME "audioplugin_Tessivar")
 
@@ -132,6 +144,18 @@ else()
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${TESSIVAR_UNITY_EXPORTS_DEF}")
     target_link_options(Tessivar_Unity PRIVATE "LINKER:--version-script=${TESSIVAR_UNITY_VERSION_SCRIPT}")
     set_property(TARGET Tessivar_Unity APPEND PROPERTY LINK_DEPENDS "${TESSIVAR_UNITY_VERSION_SCRIPT}")
+
+    # The C++ runtime is linked in, so that the library asks nothing of the host's
+    # libstdc++ (an older one, or one the host process brought along); the version script
+    # keeps its symbols local. libgcc_s stays shared: every system has it. Sanitizer
+    # builds keep the shared runtime their interceptors are made for; they do not ship.
+    # The linker drops what nothing calls: libstdc++'s locale code drags in
+    # std::random_device, whose arc4random would raise the glibc the library asks for
+    # to 2.36, beyond Ubuntu 22.04's.
+    if(TESSIVAR_SANITIZE STREQUAL "")
+        target_link_options(Tessivar_Unity PRIVATE -static-libstdc++ "LINKER:--gc-sections")
+    endif()
+    tessivar_add_stripped_copy(Tessivar_Unity)
 endif()
 
 # Tests and benchmarks compile against the plug-in's own headers with the same JUCE
