@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
-#include "ParamIDs.h"
 #include "SkinColours.h"
 #include "TessivarAudioProcessor.h"
+
+#include "dsp/ParameterTable.h"
 
 namespace
 {
@@ -12,6 +13,9 @@ namespace
 {
     return juce::ImageCache::getFromMemory (data, size);
 }
+
+// Controls bind to their parameter by its row in the parameter table.
+juce::String parameterID (std::size_t index) { return tessivar::parameterTable[index].id; }
 
 // Float rectangles become component bounds by rounding each of the four numbers on
 // its own, so neighbouring controls keep the proportions of the artwork.
@@ -126,8 +130,8 @@ TessivarAudioProcessorEditor::TessivarAudioProcessorEditor (TessivarAudioProcess
     : juce::AudioProcessorEditor (p),
       audioProcessor (p),
       needleVU (p),
-      thdScope (&p.thdLevel, p.parameters.getRawParameterValue (ParamIDs::power)),
-      thdMeter (&p.thdLevel, p.parameters.getRawParameterValue (ParamIDs::power), 32)
+      thdScope (&p.thdLevel, p.powerParam),
+      thdMeter (&p.thdLevel, p.powerParam, 32)
 {
     setLookAndFeel (&customLookAndFeel);
 
@@ -161,19 +165,23 @@ TessivarAudioProcessorEditor::TessivarAudioProcessorEditor (TessivarAudioProcess
     thdPanelImage = loadSkinImage (BinaryData::panel_thd_png, BinaryData::panel_thd_pngSize);
    #endif
 
-    setupKnob (inputKnob, ParamIDs::input, "INPUT");
-    setupKnob (outputKnob, ParamIDs::output, "OUTPUT");
-    setupKnob (attackKnob, ParamIDs::attack, "ATTACK");
-    setupKnob (releaseKnob, ParamIDs::release, "RELEASE");
-    setupKnob (scHpfKnob, ParamIDs::scCutoff, "SC HPF");
-    setupKnob (driveKnob, ParamIDs::clipDrive, "DRIVE");
+    namespace ParamIndex = tessivar::ParamIndex;
+    setupKnob (inputKnob, ParamIndex::input, "INPUT");
+    setupKnob (outputKnob, ParamIndex::output, "OUTPUT");
+    setupKnob (attackKnob, ParamIndex::attack, "ATTACK");
+    setupKnob (releaseKnob, ParamIndex::release, "RELEASE");
+    setupKnob (scHpfKnob, ParamIndex::scCutoff, "SC HPF");
+    setupKnob (driveKnob, ParamIndex::clipDrive, "DRIVE");
+
+    auto* const ratio = audioProcessor.parameters.getParameter (parameterID (ParamIndex::ratio));
+    const int lastRatio = tessivar::parameterTable[ParamIndex::ratio].numChoices - 1;
 
     // A click writes "ratio" directly, without a change gesture; the selector follows
     // every later change of "ratio" (host, restored state, its own click) through an
     // attachment that only reads, so following never writes anything back.
-    auto setRatioFromSelector = [this] (int index)
+    auto setRatioFromSelector = [ratio] (int index)
     {
-        if (auto* ratio = audioProcessor.parameters.getParameter (ParamIDs::ratio))
+        if (ratio != nullptr)
             ratio->setValueNotifyingHost (ratio->convertTo0to1 ((float) index));
     };
 
@@ -181,14 +189,15 @@ TessivarAudioProcessorEditor::TessivarAudioProcessorEditor (TessivarAudioProcess
     ratioSelector.setSegments ({ { { 0.0f, 0.1284f }, { 0.1746f, 0.303f }, { 0.3479f, 0.4763f },
                                    { 0.5224f, 0.6509f }, { 0.6983f, 0.8267f }, { 0.8716f, 1.0f } } });
     content.addAndMakeVisible (ratioSelector);
-    ratioSelector.setSelectedIndex (juce::jlimit (0, 5, (int) audioProcessor.parameters.getRawParameterValue (ParamIDs::ratio)->load()));
+    ratioSelector.setSelectedIndex (juce::jlimit (0, lastRatio, (int) audioProcessor.ratioParam->load()));
     ratioSelector.onChange = setRatioFromSelector;
 
     // JUCE's Unity client builds the editor before the host applies its saved values,
     // so the value read above is rarely the one that ends up in force.
-    auto showRatio = [this] (float rawRatio) { ratioSelector.setSelectedIndex (juce::jlimit (0, 5, (int) rawRatio)); };
+    auto showRatio = [this, lastRatio] (float rawRatio)
+    { ratioSelector.setSelectedIndex (juce::jlimit (0, lastRatio, (int) rawRatio)); };
 
-    if (auto* ratio = audioProcessor.parameters.getParameter (ParamIDs::ratio))
+    if (ratio != nullptr)
         ratioAttachment = std::make_unique<juce::ParameterAttachment> (*ratio, showRatio);
 
     auto setMeterMode = [this] (int index) { needleVU.setMode (index); };
@@ -200,7 +209,8 @@ TessivarAudioProcessorEditor::TessivarAudioProcessorEditor (TessivarAudioProcess
     needleVU.setMode (1);
 
     content.addAndMakeVisible (powerButton);
-    powerAttachment = std::make_unique<ButtonAttachment> (audioProcessor.parameters, ParamIDs::power, powerButton);
+    powerAttachment = std::make_unique<ButtonAttachment> (audioProcessor.parameters, parameterID (ParamIndex::power),
+                                                         powerButton);
 
     // The LED reads the switch when it paints; the callback goes in after the
     // attachment's first update, and the LED still starts right.
@@ -217,10 +227,12 @@ TessivarAudioProcessorEditor::TessivarAudioProcessorEditor (TessivarAudioProcess
     // Switched on first, then bound: the attachment puts the parameter's state on them.
     content.addAndMakeVisible (clipButton);
     clipButton.setToggleState (true, juce::dontSendNotification);
-    clipAttachment = std::make_unique<ButtonAttachment> (audioProcessor.parameters, ParamIDs::clipOn, clipButton);
+    clipAttachment = std::make_unique<ButtonAttachment> (audioProcessor.parameters, parameterID (ParamIndex::clipOn),
+                                                        clipButton);
     content.addAndMakeVisible (limitButton);
     limitButton.setToggleState (true, juce::dontSendNotification);
-    limitAttachment = std::make_unique<ButtonAttachment> (audioProcessor.parameters, ParamIDs::limit, limitButton);
+    limitAttachment = std::make_unique<ButtonAttachment> (audioProcessor.parameters, parameterID (ParamIndex::limit),
+                                                         limitButton);
 
     auto showScHpfCutoff = [this] { hpfDisplay.setFrequency ((float) scHpfKnob.slider.getValue()); };
 
@@ -273,7 +285,7 @@ TessivarAudioProcessorEditor::~TessivarAudioProcessorEditor()
     setLookAndFeel (nullptr);
 }
 
-void TessivarAudioProcessorEditor::setupKnob (LabelledKnob& knob, const juce::String& paramID, const juce::String& caption)
+void TessivarAudioProcessorEditor::setupKnob (LabelledKnob& knob, std::size_t parameterIndex, const juce::String& caption)
 {
     knob.slider.setRotaryParameters (juce::MathConstants<float>::pi * 1.25f,
                                      juce::MathConstants<float>::pi * 2.75f,
@@ -286,8 +298,8 @@ void TessivarAudioProcessorEditor::setupKnob (LabelledKnob& knob, const juce::St
     content.addAndMakeVisible (knob.label);
 
     // Gives the slider the parameter's range, value and double-click default.
-    knob.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (audioProcessor.parameters,
-                                                                                               paramID, knob.slider);
+    knob.attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
+        audioProcessor.parameters, parameterID (parameterIndex), knob.slider);
 }
 
 void TessivarAudioProcessorEditor::paint (juce::Graphics& g)

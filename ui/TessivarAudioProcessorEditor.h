@@ -5,6 +5,7 @@
 #include "CachedEditorContent.h"
 #include "FlipCancellingImage.h"
 
+#include <cstddef>
 #include <memory>
 
 #include "TessivarComponents.h"
@@ -28,7 +29,7 @@ public:
 private:
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 
-    void setupKnob (LabelledKnob& knob, const juce::String& paramID, const juce::String& caption);
+    void setupKnob (LabelledKnob& knob, std::size_t parameterIndex, const juce::String& caption);
     void renderBackgroundCache();
 
     // Declaration order matters: the look-and-feel outlives every child, and every
