@@ -4,13 +4,14 @@
 #include "PrefilteredImage.h"
 #include "SkinColours.h"
 #include "TessivarLookAndFeel.h"
+#include "TessivarVersion.h"
 
 #include "BinaryData.h"
 
 namespace
 {
 const char* const linkText = "Visit brisquel.example";
-const char* const footerText = "Tessivar 1.1.3 - Brisquel System";
+const char* const footerText = "Tessivar " TESSIVAR_VERSION_STRING " - Brisquel System";
 
 const char* const introParagraph =
     "Tessivar is a FET-style mastering compressor, built for fast, characterful gain reduction on full mixes.";
@@ -207,7 +208,7 @@ void TessivarAboutOverlay::paint (juce::Graphics& g)
 
     g.setColour (SkinColours::textDim);
     g.setFont (sans (12.0f, juce::Font::bold, 0.08f));
-    g.drawFittedText ("v1.1.3", versionBox.toNearestInt(), Justification::centredRight, 1);
+    g.drawFittedText ("v" TESSIVAR_VERSION_STRING, versionBox.toNearestInt(), Justification::centredRight, 1);
 
     g.setColour (SkinColours::amber);
     g.setFont (sans (28.0f, juce::Font::bold, 0.12f));
