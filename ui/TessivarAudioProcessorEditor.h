@@ -3,6 +3,7 @@
 #include <JuceHeader.h>
 
 #include "CachedEditorContent.h"
+#include "EditorSkin.h"
 #include "FlipCancellingImage.h"
 
 #include <cstddef>
@@ -36,6 +37,7 @@ private:
     // attachment is destroyed before the control it binds.
     TessivarAudioProcessor& audioProcessor;
     TessivarLookAndFeel customLookAndFeel;
+    EditorSkin skin; // the plates and film strips, decoded once for every editor
     // The editor's one child: every control and display is parented here, and it paints
     // the background through the editor's paint. It caches the picture between frames.
     CachedEditorContent content;
@@ -72,10 +74,6 @@ private:
     BrisquelMonogram monogram;
     TessivarAboutOverlay aboutOverlay; // a child only while the About panel is shown
 
-    juce::Image headerImage;
-    juce::Image knobsPanelImage;
-    juce::Image meterPanelImage;
-    juce::Image thdPanelImage;
     juce::Image backgroundCache;
     FlipCancellingImage backgroundForHost;
 

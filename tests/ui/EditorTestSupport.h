@@ -36,10 +36,10 @@ struct TessivarAudioProcessorEditorTestAccess
     static TessivarAboutOverlay& aboutOverlay (Editor& e) { return e.aboutOverlay; }
     static CachedEditorContent& content (Editor& e) { return e.content; }
 
-    static juce::Image& headerImage (Editor& e) { return e.headerImage; }
-    static juce::Image& knobsPanelImage (Editor& e) { return e.knobsPanelImage; }
-    static juce::Image& meterPanelImage (Editor& e) { return e.meterPanelImage; }
-    static juce::Image& thdPanelImage (Editor& e) { return e.thdPanelImage; }
+    static juce::Image& headerImage (Editor& e) { return e.skin.headerPlate; }
+    static juce::Image& knobsPanelImage (Editor& e) { return e.skin.knobsPlate; }
+    static juce::Image& meterPanelImage (Editor& e) { return e.skin.meterPlate; }
+    static juce::Image& thdPanelImage (Editor& e) { return e.skin.thdPlate; }
     static juce::Image& backgroundCache (Editor& e) { return e.backgroundCache; }
     static void renderBackgroundCache (Editor& e) { e.renderBackgroundCache(); }
 
