@@ -33,8 +33,10 @@ private:
 };
 } // namespace
 
-EditorSkin::EditorSkin()
+EditorSkin EditorSkin::loadEmbedded()
 {
+    EditorSkin skin;
+
     // The knob strip stays alive in the look-and-feel's static between editors.
    #if JUCE_TARGET_HAS_BINARY_DATA
     TessivarLookAndFeel::knobFilmStrip = loadSkinImage (BinaryData::tessivar_knob_filmstrip_png,
@@ -46,10 +48,12 @@ EditorSkin::EditorSkin()
     KnobFilmStripRelease::ensureRegistered();
 
    #if JUCE_TARGET_HAS_BINARY_DATA
-    powerFilmStrip = loadSkinImage (BinaryData::tessivar_power_filmstrip_png, BinaryData::tessivar_power_filmstrip_pngSize);
-    headerPlate = loadSkinImage (BinaryData::panel_header_png, BinaryData::panel_header_pngSize);
-    knobsPlate = loadSkinImage (BinaryData::panel_knobs_png, BinaryData::panel_knobs_pngSize);
-    meterPlate = loadSkinImage (BinaryData::panel_meter_png, BinaryData::panel_meter_pngSize);
-    thdPlate = loadSkinImage (BinaryData::panel_thd_png, BinaryData::panel_thd_pngSize);
+    skin.powerFilmStrip = loadSkinImage (BinaryData::tessivar_power_filmstrip_png,
+                                         BinaryData::tessivar_power_filmstrip_pngSize);
+    skin.headerPlate = loadSkinImage (BinaryData::panel_header_png, BinaryData::panel_header_pngSize);
+    skin.knobsPlate = loadSkinImage (BinaryData::panel_knobs_png, BinaryData::panel_knobs_pngSize);
+    skin.meterPlate = loadSkinImage (BinaryData::panel_meter_png, BinaryData::panel_meter_pngSize);
+    skin.thdPlate = loadSkinImage (BinaryData::panel_thd_png, BinaryData::panel_thd_pngSize);
    #endif
+    return skin;
 }

@@ -8,8 +8,8 @@
 // Without the skin compiled in, every image stays null and is drawn as its fallback.
 struct EditorSkin
 {
-    // Decodes the images, and puts the knob strip in the look-and-feel's shared slot.
-    EditorSkin();
+    // The embedded images, decoded; puts the knob strip in the look-and-feel's shared slot.
+    static EditorSkin loadEmbedded();
 
     static constexpr int knobFilmStripFrames = 128;
     static constexpr int powerFilmStripFrames = 2;

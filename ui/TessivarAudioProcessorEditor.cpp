@@ -51,54 +51,6 @@ void placeKnob (LabelledKnob& knob, juce::Rectangle<float> box, float labelCentr
                           geometry::editor::captionHeight);
 }
 
-// A soft shadow that darkens toward the panel's edge, and a dark rim just outside it.
-void drawPanelShadow (juce::Graphics& g, juce::Rectangle<float> r)
-{
-    for (int n = 7; n >= 1; --n)
-    {
-        const auto e = 1.3f * (float) n;
-        g.setColour (SkinColours::black.withAlpha ((float) n * 0.045f));
-        g.fillRoundedRectangle (r.getX() - e, r.getY() - e,
-                                std::max (r.getWidth() + 2.0f * e, 0.0f),
-                                std::max (r.getHeight() + 2.0f * e, 0.0f), 6.0f);
-    }
-
-    g.setColour (SkinColours::black.withAlpha ((juce::uint8) 0x99));
-    g.drawRoundedRectangle (r.getX() - 1.0f, r.getY() - 1.0f,
-                            std::max (r.getWidth() + 2.0f, 0.0f),
-                            std::max (r.getHeight() + 2.0f, 0.0f), 6.0f, 1.5f);
-}
-
-// Screw heads 9 px in from each corner of a drawn plate.
-void drawCornerScrews (juce::Graphics& g, juce::Rectangle<float> r)
-{
-    const auto x = r.getX();
-    const auto y = r.getY();
-    const auto w = r.getWidth();
-    const auto h = r.getHeight();
-
-    TessivarLookAndFeel::drawKnobCap (g, { x + 9.0f, y + 9.0f }, 3.4f);
-    TessivarLookAndFeel::drawKnobCap (g, { x + w - 9.0f, y + 9.0f }, 3.4f);
-    TessivarLookAndFeel::drawKnobCap (g, { x + 9.0f, y + h - 9.0f }, 3.4f);
-    TessivarLookAndFeel::drawKnobCap (g, { x + w - 9.0f, y + h - 9.0f }, 3.4f);
-}
-
-void drawImageInRect (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> r)
-{
-    const auto w = juce::roundToInt (r.getWidth());
-    const auto h = juce::roundToInt (r.getHeight());
-
-    // Editors narrower than their margins give panels a negative size: nothing to
-    // cover, and a size JUCE's drawImage asserts on.
-    if (w <= 0 || h <= 0)
-        return;
-
-    // Images take the current colour's opacity, and the rim just left it at 60 %: the
-    // plate must cover its shadow, so it is drawn opaque.
-    g.setOpacity (1.0f);
-    g.drawImage (image, juce::roundToInt (r.getX()), juce::roundToInt (r.getY()), w, h,
-                 0, 0, image.getWidth(), image.getHeight());
-}
 } // namespace
 
 TessivarAudioProcessorEditor::TessivarAudioProcessorEditor (TessivarAudioProcessor& p)
@@ -293,10 +245,10 @@ void TessivarAudioProcessorEditor::resized()
     // The header strip: the full width inside the margins, as high as its plate's shape.
     const float c = W - 2.0f * margin;
     const float hh = c * kH;
-    headerArea = { margin, margin, c, hh };
+    panels.header = { margin, margin, c, hh };
 
     // The power switch's picture is centred on its hole, and larger than its lever.
-    const auto lever = relativeRect (headerArea, geometry::header::switchLever);
+    const auto lever = relativeRect (panels.header, geometry::header::switchLever);
     const float side = geometry::header::switchImageOverLever * std::max (lever.getHeight(), lever.getWidth());
     const float cx = c * geometry::header::switchCentreX + margin;
     const float cy = hh * geometry::header::switchCentreY + margin;
@@ -320,18 +272,18 @@ void TessivarAudioProcessorEditor::resized()
 
     // The THD panel is taken first, so it keeps its height when the editor is low.
     const float bh = std::min (L, cw * kT);
-    thdPanelArea = { margin, y0 + L - bh, cw, bh };
+    panels.thd = { margin, y0 + L - bh, cw, bh };
     const float L2 = L - bh;
 
     namespace thd = geometry::thd;
-    thdScope.setBounds (boundsOn (thdPanelArea, thd::scope));
-    thdMeter.setBounds (boundsOn (thdPanelArea, thd::ladder));
-    const auto driveBox = relativeRect (thdPanelArea, thd::drive);
+    thdScope.setBounds (boundsOn (panels.thd, thd::scope));
+    thdMeter.setBounds (boundsOn (panels.thd, thd::ladder));
+    const auto driveBox = relativeRect (panels.thd, thd::drive);
     driveKnob.slider.setBounds (roundedBounds (driveBox.withSizeKeepingCentre (driveBox.getWidth() * thd::driveWidthOverHole,
                                                                                driveBox.getHeight() * thd::driveHeightOverHole)));
-    clipButton.setBounds (boundsOn (thdPanelArea, thd::clipKey));
-    limitButton.setBounds (boundsOn (thdPanelArea, thd::limitKey));
-    driveKnob.label.setBounds (boundsOn (thdPanelArea, thd::driveCaption));
+    clipButton.setBounds (boundsOn (panels.thd, thd::clipKey));
+    limitButton.setBounds (boundsOn (panels.thd, thd::limitKey));
+    driveKnob.label.setBounds (boundsOn (panels.thd, thd::driveCaption));
 
     // The middle row hangs from the top of what is left, knobs and meter side by side
     // in the proportions of their plates' widths, as high as the knobs plate's shape (the
@@ -339,12 +291,12 @@ void TessivarAudioProcessorEditor::resized()
     const float G = (cw - margin) / (float) (geometry::knobs::plate.width + geometry::meter::plate.width);
     const float rowH = std::min (L2 - std::min (L2, margin), G * (float) geometry::knobs::plate.height);
     const float kw = std::min (cw, G * (float) geometry::knobs::plate.width);
-    knobsPanelArea = { margin, y0, kw, rowH };
+    panels.knobs = { margin, y0, kw, rowH };
     const float gap = std::min (cw - kw, margin);
-    meterPanelArea = { kw + margin + gap, y0, std::min (cw - kw - gap, G * (float) geometry::meter::plate.width), rowH };
+    panels.meter = { kw + margin + gap, y0, std::min (cw - kw - gap, G * (float) geometry::meter::plate.width), rowH };
 
     namespace knobs = geometry::knobs;
-    const auto& k = knobsPanelArea;
+    const auto& k = panels.knobs;
     const auto captionAt = [&k] (float fraction) { return k.getY() + k.getHeight() * fraction; };
     const auto knobOver = [&k] (geometry::Box hole, float scale) { return scaledAboutCentre (relativeRect (k, hole), scale); };
 
@@ -358,8 +310,8 @@ void TessivarAudioProcessorEditor::resized()
     scHpfKnob.label.setBounds (boundsOn (k, knobs::scHpfCaption));
     hpfDisplay.setBounds (boundsOn (k, knobs::hpfDisplay));
 
-    needleVU.setBounds (boundsOn (meterPanelArea, geometry::meter::window));
-    meterModeSelector.setBounds (boundsOn (meterPanelArea, geometry::meter::modeSelector));
+    needleVU.setBounds (boundsOn (panels.meter, geometry::meter::window));
+    meterModeSelector.setBounds (boundsOn (panels.meter, geometry::meter::modeSelector));
 
     // Only while the About panel is shown; hidden, it keeps its last bounds.
     if (aboutOverlay.getParentComponent() != nullptr)
@@ -371,49 +323,12 @@ void TessivarAudioProcessorEditor::resized()
 
 void TessivarAudioProcessorEditor::renderBackgroundCache()
 {
-    const auto w = getWidth();
-    const auto h = getHeight();
-
     // An empty editor keeps the last background; the next real size rebuilds it.
-    if (w <= 0 || h <= 0)
+    auto background = renderEditorBackground (getWidth(), getHeight(), panels, skin);
+
+    if (background.isNull())
         return;
 
-    backgroundCache = juce::Image (juce::Image::ARGB, w, h, true, juce::NativeImageType());
-    juce::Graphics g (backgroundCache);
-
-    TessivarLookAndFeel::drawGrainBackground (g, { 0.0f, 0.0f, (float) w, (float) h });
-
-    struct Panel
-    {
-        juce::Rectangle<float> area;
-        const juce::Image& plate;
-        juce::Rectangle<float> fallback;
-    };
-
-    // The header's drawn plate sits 6 px inside its strip; the others fill their panels.
-    const Panel panels[] {
-        { headerArea, skin.headerPlate,
-          { headerArea.getX() + 6.0f, headerArea.getY() + 6.0f,
-            std::max (headerArea.getWidth() - 12.0f, 0.0f), std::max (headerArea.getHeight() - 12.0f, 0.0f) } },
-        { knobsPanelArea, skin.knobsPlate, knobsPanelArea },
-        { meterPanelArea, skin.meterPlate, meterPanelArea },
-        { thdPanelArea, skin.thdPlate, thdPanelArea },
-    };
-
-    for (const auto& panel : panels)
-    {
-        drawPanelShadow (g, panel.area);
-
-        if (panel.plate.isValid())
-        {
-            drawImageInRect (g, panel.plate, panel.area);
-        }
-        else
-        {
-            TessivarLookAndFeel::drawPanel (g, panel.fallback, 6.0f);
-            drawCornerScrews (g, panel.fallback);
-        }
-    }
-
+    backgroundCache = std::move (background);
     backgroundForHost.update (backgroundCache);
 }

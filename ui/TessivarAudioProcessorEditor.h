@@ -3,6 +3,7 @@
 #include <JuceHeader.h>
 
 #include "CachedEditorContent.h"
+#include "EditorBackground.h"
 #include "EditorSkin.h"
 #include "FlipCancellingImage.h"
 
@@ -27,6 +28,12 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    // What the editor draws from: its panels as laid out for its size, the skin, and the
+    // background rendered from the two.
+    const EditorPanelAreas& getPanels() const noexcept { return panels; }
+    const EditorSkin& getSkin() const noexcept { return skin; }
+    const juce::Image& getBackground() const noexcept { return backgroundCache; }
+
 private:
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 
@@ -37,7 +44,7 @@ private:
     // attachment is destroyed before the control it binds.
     TessivarAudioProcessor& audioProcessor;
     TessivarLookAndFeel customLookAndFeel;
-    EditorSkin skin; // the plates and film strips, decoded once for every editor
+    EditorSkin skin = EditorSkin::loadEmbedded(); // decoded once for every editor
     // The editor's one child: every control and display is parented here, and it paints
     // the background through the editor's paint. It caches the picture between frames.
     CachedEditorContent content;
@@ -77,14 +84,7 @@ private:
     juce::Image backgroundCache;
     FlipCancellingImage backgroundForHost;
 
-    // Written by resized, read by the background.
-    juce::Rectangle<float> knobsPanelArea;
-    juce::Rectangle<float> meterPanelArea;
-    juce::Rectangle<float> thdPanelArea;
-    juce::Rectangle<float> headerArea;
-
-    // Unit tests reach the members through this.
-    friend struct TessivarAudioProcessorEditorTestAccess;
+    EditorPanelAreas panels; // written by resized, read by the background
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessivarAudioProcessorEditor)
 };
