@@ -63,12 +63,20 @@ std::function<void (const juce::URL&)> TessivarAboutOverlay::openWebPage = [] (c
 
 TessivarAboutOverlay::TessivarAboutOverlay()
 {
-    aboutImage = juce::ImageCache::getFromMemory (BinaryData::fennorak_about_png, BinaryData::fennorak_about_pngSize);
+    setPhotograph (juce::ImageCache::getFromMemory (BinaryData::fennorak_about_png, BinaryData::fennorak_about_pngSize));
+}
+
+void TessivarAboutOverlay::setPhotograph (const juce::Image& photograph)
+{
+    aboutImage = photograph;
+    photoAtSize = {};
 
     // The photograph is always 76 px high, at a third of its size: reduced once, here.
     if (aboutImage.isValid())
         photoAtSize = PrefilteredImage::get (aboutImage, (int) (photoHeight * (float) aboutImage.getWidth() / (float) aboutImage.getHeight()),
                                              (int) photoHeight);
+
+    repaint();
 }
 
 TessivarAboutOverlay::~TessivarAboutOverlay() = default;
