@@ -18,7 +18,7 @@ endif()
 juce_add_plugin(Tessivar
     PRODUCT_NAME "Tessivar"
     COMPANY_NAME "Brisquel System"
-    VERSION 1.1.3
+    VERSION ${PROJECT_VERSION}
     PLUGIN_MANUFACTURER_CODE Brsq
     PLUGIN_CODE Tsvr
     FORMATS Unity
@@ -39,7 +39,12 @@ set_source_files_properties("${CMAKE_CURRENT_SOURCE_DIR}/ui/PrefilteredImage.cpp
     PROPERTIES INCLUDE_DIRECTORIES "${TESSIVAR_STB_INCLUDE_DIR}")
 juce_generate_juce_header(Tessivar)
 
+# The version, for the code that shows it.
+configure_file("${CMAKE_CURRENT_SOURCE_DIR}/common/TessivarVersion.h.in"
+    "${CMAKE_CURRENT_BINARY_DIR}/generated/TessivarVersion.h" @ONLY)
+
 target_include_directories(Tessivar PUBLIC
+    "${CMAKE_CURRENT_BINARY_DIR}/generated"
     "${CMAKE_CURRENT_SOURCE_DIR}"
     "${CMAKE_CURRENT_SOURCE_DIR}/common"
     "${CMAKE_CURRENT_SOURCE_DIR}/dsp"
