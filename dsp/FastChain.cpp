@@ -26,6 +26,8 @@
 
 #include "dsp/FastChain.h"
 
+#include "dsp/ChainRules.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -135,9 +137,12 @@ HWY_INLINE void kneeReduction (const float* detector, float* reductionDb, int n,
 {
     forEachPadded (n, [&] (auto d, int j)
     {
+        // 0.25 lies just under the threshold (-12.04 dBFS): nothing at or below it is
+        // reduced, so its logarithm is never needed.
         const auto quiet = hn::Set (d, 0.25f), zero = hn::Zero (d);
-        const auto m = hn::Add (hn::Abs (hn::LoadU (d, detector + j)), hn::Set (d, 1.0e-8f));
-        const auto over = hn::Add (hn::Mul (hn::Set (d, 20.0f), hn::Log10 (d, hn::Max (m, quiet))), hn::Set (d, 12.0f));
+        const auto m = hn::Add (hn::Abs (hn::LoadU (d, detector + j)), hn::Set (d, rules::levelOffset));
+        const auto over = hn::Sub (hn::Mul (hn::Set (d, 20.0f), hn::Log10 (d, hn::Max (m, quiet))),
+                                   hn::Set (d, rules::thresholdDb));
         const auto reduce = hn::And (hn::Gt (m, quiet), hn::Gt (over, zero));
         hn::StoreU (hn::IfThenElseZero (reduce, hn::Mul (over, hn::Set (d, reductionPerDb))), d, reductionDb + j);
     });
@@ -148,8 +153,8 @@ HWY_INLINE void shapeAllButtonsIn (float* values, int n) noexcept
     forEachPadded (n, [&] (auto d, int j)
     {
         const auto t = hn::LoadU (d, values + j);
-        const auto shaped = hn::Mul (t, hn::Add (hn::Set (d, 1.0f),
-                                                 hn::Mul (hn::Set (d, 0.35f), hn::Tanh (d, hn::Mul (hn::Set (d, 0.08f), t)))));
+        const auto shape = hn::Tanh (d, hn::Mul (hn::Set (d, rules::allButtonsInScale), t));
+        const auto shaped = hn::Mul (t, hn::Add (hn::Set (d, 1.0f), hn::Mul (hn::Set (d, rules::allButtonsInDepth), shape)));
         hn::StoreU (hn::IfThenElse (hn::Gt (t, hn::Zero (d)), shaped, t), d, values + j);
     });
 }
@@ -179,11 +184,11 @@ HWY_INLINE void saturate (const float* gain, const float* xg, const float* envel
                                                        hn::Set (d, 0.01f)),
                                               zero),
                                      hn::Set (d, 1.0f));
-        const auto a = hn::Min (hn::Max (y, hn::Set (d, -2.5f)), hn::Set (d, 2.5f));
+        const auto a = hn::Min (hn::Max (y, hn::Set (d, -rules::saturationLimit)), hn::Set (d, rules::saturationLimit));
         const auto a2 = hn::Mul (a, a);
         const auto a3 = hn::Mul (a2, a);
-        const auto even = hn::Mul (hn::Mul (hn::Set (d, 0.15f), amount), a2);
-        const auto odd = hn::Mul (hn::Mul (hn::Set (d, 0.08f), amount), a3);
+        const auto even = hn::Mul (hn::Mul (hn::Set (d, rules::saturationEven), amount), a2);
+        const auto odd = hn::Mul (hn::Mul (hn::Set (d, rules::saturationOdd), amount), a3);
         hn::StoreU (hn::Sub (hn::Add (y, even), odd), d, sat + j);
     });
 }
@@ -194,8 +199,7 @@ HWY_INLINE void tanhOfScaled (const float* x, float* out, int n, float scale) no
     { hn::StoreU (hn::Tanh (d, hn::Mul (hn::LoadU (d, x + j), hn::Set (d, scale))), d, out + j); });
 }
 
-HWY_INLINE float clipOutput (const float* clipped, const float* y, float* out, float* activity, int n, float drive,
-                  float peak) noexcept
+HWY_INLINE float clipOutput (const float* clipped, float* out, int n, float drive, float peak) noexcept
 {
     PeakAccumulator acc (peak);
 
@@ -203,8 +207,6 @@ HWY_INLINE float clipOutput (const float* clipped, const float* y, float* out, f
     {
         const auto o = hn::Div (hn::LoadU (d, clipped + j), hn::Set (d, drive));
         hn::StoreU (o, d, out + j);
-        const auto lost = hn::Mul (hn::Sub (hn::Abs (hn::LoadU (d, y + j)), hn::Abs (o)), hn::Set (d, 2.5f));
-        hn::StoreU (hn::Min (hn::Max (lost, hn::Zero (d)), hn::Set (d, 1.0f)), d, activity + j);
         acc.add (d, hn::Abs (o));
     });
 
@@ -235,7 +237,7 @@ template <int numChannels, bool external, bool filtered, bool allButtonsIn, Clip
 void runChain (const ChannelRun* runs, int numSamples, BlockPeaks& peaks) noexcept
 {
     constexpr int nc = numChannels;
-    const float saturationSlope = allButtonsIn ? 1.4f : 0.6f;
+    const float saturationSlope = rules::saturationSlopeOf (allButtonsIn);
 
     ChannelCompressorState* st[nc];
     float reductionPerDb[nc];
@@ -305,9 +307,7 @@ void runChain (const ChannelRun* runs, int numSamples, BlockPeaks& peaks) noexce
             {
                 for (int c = 0; c < nc; ++c)
                 {
-                    const float target = envelope[c][j];
-                    const float k = target > env[c] ? attackCoeff[c] : releaseCoeff[c];
-                    env[c] = target + k * (env[c] - target);
+                    env[c] = rules::envelopeStep (env[c], envelope[c][j], attackCoeff[c], releaseCoeff[c]);
                     envelope[c][j] = env[c];
                     peak = env[c] > peak ? env[c] : peak;
                 }
@@ -343,11 +343,7 @@ void runChain (const ChannelRun* runs, int numSamples, BlockPeaks& peaks) noexce
             {
                 for (int c = 0; c < nc; ++c)
                 {
-                    const float saturated = work[c][j];
-                    const float blocked = saturated - dcX1[c] + dcCoeff[c] * dcY1[c];
-                    dcX1[c] = saturated;
-                    dcY1[c] = blocked;
-                    xg[c][j] = blocked * outputGain[c];
+                    xg[c][j] = rules::dcBlockerStep (work[c][j], dcX1[c], dcY1[c], dcCoeff[c]) * outputGain[c];
                 }
             }
 
@@ -389,14 +385,7 @@ void runChain (const ChannelRun* runs, int numSamples, BlockPeaks& peaks) noexce
                 {
                     for (int c = 0; c < nc; ++c)
                     {
-                        float v = juce::jlimit (-ceiling[c], ceiling[c], xg[c][j] * drive[c]);
-                        const float m = std::max (std::abs ((v + clipPrev[c]) * 0.5f), std::abs (v));
-
-                        if (m > ceiling[c])
-                            v = v * ceiling[c] / m;
-
-                        clipPrev[c] = v;
-                        clipped[c][j] = v;
+                        clipped[c][j] = rules::limiterStep (xg[c][j] * drive[c], clipPrev[c], ceiling[c]);
                     }
                 }
 
@@ -405,8 +394,8 @@ void runChain (const ChannelRun* runs, int numSamples, BlockPeaks& peaks) noexce
             }
 
             for (int c = 0; c < nc; ++c)
-                peaks.outputMagnitude = clipOutput (clipped[c], xg[c], runs[c].samples + offset, work[c], n,
-                                                            st[c]->clipDriveGain, peaks.outputMagnitude);
+                peaks.outputMagnitude = clipOutput (clipped[c], runs[c].samples + offset, n, st[c]->clipDriveGain,
+                                                    peaks.outputMagnitude);
 
             // The clip meter jumps to new activity and decays from it.
             float clipMeter[nc];
@@ -419,8 +408,8 @@ void runChain (const ChannelRun* runs, int numSamples, BlockPeaks& peaks) noexce
             {
                 for (int c = 0; c < nc; ++c)
                 {
-                    const float activity = work[c][j];
-                    clipMeter[c] = activity > clipMeter[c] ? activity : clipMeter[c] * 0.995f;
+                    const float activity = rules::clipActivity (xg[c][j], runs[c].samples[offset + j]);
+                    clipMeter[c] = rules::clipMeterStep (clipMeter[c], activity);
                     clipPeak = clipMeter[c] > clipPeak ? clipMeter[c] : clipPeak;
                 }
             }
@@ -450,7 +439,7 @@ template <int numChannels, bool external>
 void runChainForMode (const ChannelRun* runs, int numSamples, BlockPeaks& peaks) noexcept
 {
     const auto& s = *runs[0].state;
-    const bool allButtonsIn = s.ratioMode == 5;
+    const bool allButtonsIn = isAllButtonsIn (s.ratioMode);
 
     if (s.filterBypassed)
     {

@@ -5,9 +5,13 @@
 #include "ParamIDs.h"
 #include "SkinColours.h"
 #include "TessivarAudioProcessor.h"
+#include "dsp/ChainRules.h"
 
 namespace
 {
+// The ratio choices run from 2:1 to All Buttons In.
+constexpr int lastRatioChoice = (int) tessivar::dsp::RatioMode::allButtonsIn;
+
 [[maybe_unused]] juce::Image loadSkinImage (const char* data, int size)
 {
     return juce::ImageCache::getFromMemory (data, size);
@@ -181,12 +185,12 @@ TessivarAudioProcessorEditor::TessivarAudioProcessorEditor (TessivarAudioProcess
     ratioSelector.setSegments ({ { { 0.0f, 0.1284f }, { 0.1746f, 0.303f }, { 0.3479f, 0.4763f },
                                    { 0.5224f, 0.6509f }, { 0.6983f, 0.8267f }, { 0.8716f, 1.0f } } });
     content.addAndMakeVisible (ratioSelector);
-    ratioSelector.setSelectedIndex (juce::jlimit (0, 5, (int) audioProcessor.parameters.getRawParameterValue (ParamIDs::ratio)->load()));
+    ratioSelector.setSelectedIndex (juce::jlimit (0, lastRatioChoice, (int) audioProcessor.parameters.getRawParameterValue (ParamIDs::ratio)->load()));
     ratioSelector.onChange = setRatioFromSelector;
 
     // JUCE's Unity client builds the editor before the host applies its saved values,
     // so the value read above is rarely the one that ends up in force.
-    auto showRatio = [this] (float rawRatio) { ratioSelector.setSelectedIndex (juce::jlimit (0, 5, (int) rawRatio)); };
+    auto showRatio = [this] (float rawRatio) { ratioSelector.setSelectedIndex (juce::jlimit (0, lastRatioChoice, (int) rawRatio)); };
 
     if (auto* ratio = audioProcessor.parameters.getParameter (ParamIDs::ratio))
         ratioAttachment = std::make_unique<juce::ParameterAttachment> (*ratio, showRatio);
