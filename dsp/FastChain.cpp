@@ -7,9 +7,15 @@
 // to sample (gains, the knee, the gain, the saturator, tanh, the clip stage's output and
 // activity, the peaks) run several samples at a time with Highway's vector operations
 // and vector maths (logarithm, exponential, tanh); the recurrences between them
-// (envelope, DC blocker, limiter, clip meter) run as plain loops, two channels side by
-// side where there are two, so their latencies overlap. The sidechain high-pass runs
-// through the JUCE filter's own block loop.
+// (envelope, DC blocker, limiter, clip meter) run as plain loops over the same step
+// functions the plain chain calls (dsp/ChainRules.h), two channels side by side where
+// there are two, so their latencies overlap. The sidechain high-pass runs through the
+// JUCE filter's own block loop.
+//
+// Nothing here is fused into multiply-adds by the compiler (cmake/Dsp.cmake): with them
+// the AVX2 form's recurrences would round differently from the plain chain's on every
+// sample. Highway's own vector maths use FMA where the target has it; their results only
+// ever differ from the standard library's by rounding either way.
 
 // SSE4 adds nothing this code uses over SSSE3; AVX-512 is left out to keep the code
 // small and the clock steady.
@@ -199,7 +205,9 @@ HWY_INLINE void tanhOfScaled (const float* x, float* out, int n, float scale) no
     { hn::StoreU (hn::Tanh (d, hn::Mul (hn::LoadU (d, x + j), hn::Set (d, scale))), d, out + j); });
 }
 
-HWY_INLINE float clipOutput (const float* clipped, float* out, int n, float drive, float peak) noexcept
+// The clip stage's output, and its activity: rules::clipActivity, lane by lane.
+HWY_INLINE float clipOutput (const float* clipped, const float* y, float* out, float* activity, int n, float drive,
+                             float peak) noexcept
 {
     PeakAccumulator acc (peak);
 
@@ -207,6 +215,8 @@ HWY_INLINE float clipOutput (const float* clipped, float* out, int n, float driv
     {
         const auto o = hn::Div (hn::LoadU (d, clipped + j), hn::Set (d, drive));
         hn::StoreU (o, d, out + j);
+        const auto lost = hn::Mul (hn::Sub (hn::Abs (hn::LoadU (d, y + j)), hn::Abs (o)), hn::Set (d, rules::clipActivityScale));
+        hn::StoreU (hn::Min (hn::Max (lost, hn::Zero (d)), hn::Set (d, 1.0f)), d, activity + j);
         acc.add (d, hn::Abs (o));
     });
 
@@ -231,40 +241,38 @@ enum class ClipKind { off, limit, softClip };
 
 constexpr int chunkSize = 256;
 
-// Up to two channels through the whole chain with Power on. The loops are specialised on
-// the block-constant switches so the per-sample path carries no branch on them.
-template <int numChannels, bool external, bool filtered, bool allButtonsIn, ClipKind clip>
-void runChain (const ChannelRun* runs, int numSamples, BlockPeaks& peaks) noexcept
+// One chunk of up to two channels on its way through the chain, stage by stage. Lanes
+// past a short last chunk hold values of the chunk before (or zeros) and are never read
+// back.
+template <int nc>
+struct Chunk
 {
-    constexpr int nc = numChannels;
-    const float saturationSlope = rules::saturationSlopeOf (allButtonsIn);
-
     ChannelCompressorState* st[nc];
     float reductionPerDb[nc];
-
-    for (int c = 0; c < nc; ++c)
-    {
-        st[c] = runs[c].state;
-        reductionPerDb[c] = 1.0f - 1.0f / st[c]->ratio;
-    }
-
-    // Lanes past a short last chunk hold values of the chunk before (or zeros) and are
-    // never read back.
     alignas (32) float xg[nc][chunkSize] {}, detector[nc][chunkSize] {}, envelope[nc][chunkSize] {},
         work[nc][chunkSize] {}, clipped[nc][chunkSize] {};
+    const ChannelRun* runs;
+    int offset = 0, n = 0;
 
-    for (int offset = 0; offset < numSamples; offset += chunkSize)
+    explicit Chunk (const ChannelRun* r) : runs (r)
     {
-        const int n = std::min (chunkSize, numSamples - offset);
+        for (int c = 0; c < nc; ++c)
+        {
+            st[c] = runs[c].state;
+            reductionPerDb[c] = 1.0f - 1.0f / st[c]->ratio;
+        }
+    }
 
+    // Input gain; the detector (the gained input or the sidechain, through the sidechain
+    // high-pass); the hard knee at the fixed threshold, shaped in All Buttons In.
+    // `envelope` then holds the target reductions.
+    template <bool external, bool filtered, bool allButtonsIn>
+    void detect (BlockPeaks& peaks)
+    {
         for (int c = 0; c < nc; ++c)
         {
             auto& s = *st[c];
-
-            // Input gain; the input meter reads the raw samples.
             peaks.inputMagnitude = inputGain (runs[c].samples + offset, xg[c], n, s.inputGain, peaks.inputMagnitude);
-
-            // Detector, through the sidechain high-pass.
             const float* d = xg[c];
 
             if constexpr (external)
@@ -284,141 +292,158 @@ void runChain (const ChannelRun* runs, int numSamples, BlockPeaks& peaks) noexce
                 d = detector[c];
             }
 
-            // Hard knee at the fixed threshold.
             kneeReduction (d, envelope[c], n, reductionPerDb[c]);
 
             if constexpr (allButtonsIn)
                 shapeAllButtonsIn (envelope[c], n);
         }
+    }
 
-        // Envelope of the gain reduction; `envelope` holds the targets on the way in.
+    // The envelope of the gain reduction, over the targets in `envelope`.
+    void followEnvelope (BlockPeaks& peaks)
+    {
+        float env[nc], attackCoeff[nc], releaseCoeff[nc];
+        float peak = peaks.gainReductionDb;
+
+        for (int c = 0; c < nc; ++c)
         {
-            float env[nc], attackCoeff[nc], releaseCoeff[nc];
-            float peak = peaks.gainReductionDb;
-
-            for (int c = 0; c < nc; ++c)
-            {
-                env[c] = st[c]->envelopeDb;
-                attackCoeff[c] = st[c]->attackCoeff;
-                releaseCoeff[c] = st[c]->releaseCoeff;
-            }
-
-            for (int j = 0; j < n; ++j)
-            {
-                for (int c = 0; c < nc; ++c)
-                {
-                    env[c] = rules::envelopeStep (env[c], envelope[c][j], attackCoeff[c], releaseCoeff[c]);
-                    envelope[c][j] = env[c];
-                    peak = env[c] > peak ? env[c] : peak;
-                }
-            }
-
-            for (int c = 0; c < nc; ++c)
-                st[c]->envelopeDb = env[c];
-
-            peaks.gainReductionDb = peak;
+            env[c] = st[c]->envelopeDb;
+            attackCoeff[c] = st[c]->attackCoeff;
+            releaseCoeff[c] = st[c]->releaseCoeff;
         }
 
-        // The gain, and the saturation that grows with the gain reduction.
+        for (int j = 0; j < n; ++j)
+        {
+            for (int c = 0; c < nc; ++c)
+            {
+                env[c] = rules::envelopeStep (env[c], envelope[c][j], attackCoeff[c], releaseCoeff[c]);
+                envelope[c][j] = env[c];
+                peak = env[c] > peak ? env[c] : peak;
+            }
+        }
+
+        for (int c = 0; c < nc; ++c)
+            st[c]->envelopeDb = env[c];
+
+        peaks.gainReductionDb = peak;
+    }
+
+    // The gain, and the saturation that grows with the gain reduction, into `work`.
+    void applyGainAndSaturate (float saturationSlope)
+    {
         for (int c = 0; c < nc; ++c)
         {
             gainOfReduction (envelope[c], work[c], n);
             saturate (work[c], xg[c], envelope[c], work[c], n, saturationSlope, st[c]->saturationBase);
         }
+    }
 
-        // The DC blocker that removes the offset of the saturator's even term, and the
-        // Output gain; xg then holds the clip stage's input.
+    // The DC blocker that removes the offset of the saturator's even term, and the Output
+    // gain; `xg` then holds the clip stage's input.
+    void blockDcAndApplyOutput()
+    {
+        float dcX1[nc], dcY1[nc], dcCoeff[nc], outputGain[nc];
+
+        for (int c = 0; c < nc; ++c)
         {
-            float dcX1[nc], dcY1[nc], dcCoeff[nc], outputGain[nc];
-
-            for (int c = 0; c < nc; ++c)
-            {
-                dcX1[c] = st[c]->dcX1;
-                dcY1[c] = st[c]->dcY1;
-                dcCoeff[c] = st[c]->dcCoeff;
-                outputGain[c] = st[c]->outputGain;
-            }
-
-            for (int j = 0; j < n; ++j)
-            {
-                for (int c = 0; c < nc; ++c)
-                {
-                    xg[c][j] = rules::dcBlockerStep (work[c][j], dcX1[c], dcY1[c], dcCoeff[c]) * outputGain[c];
-                }
-            }
-
-            for (int c = 0; c < nc; ++c)
-            {
-                st[c]->dcX1 = dcX1[c];
-                st[c]->dcY1 = dcY1[c];
-            }
+            dcX1[c] = st[c]->dcX1;
+            dcY1[c] = st[c]->dcY1;
+            dcCoeff[c] = st[c]->dcCoeff;
+            outputGain[c] = st[c]->outputGain;
         }
 
-        // Clip stage.
+        for (int j = 0; j < n; ++j)
+            for (int c = 0; c < nc; ++c)
+                xg[c][j] = rules::dcBlockerStep (work[c][j], dcX1[c], dcY1[c], dcCoeff[c]) * outputGain[c];
+
+        for (int c = 0; c < nc; ++c)
+        {
+            st[c]->dcX1 = dcX1[c];
+            st[c]->dcY1 = dcY1[c];
+        }
+    }
+
+    // The clip stage between the drive gain and its inverse, its meter, and the output.
+    template <ClipKind clip>
+    void clipAndWrite (BlockPeaks& peaks)
+    {
         if constexpr (clip == ClipKind::off)
         {
             for (int c = 0; c < nc; ++c)
                 peaks.outputMagnitude = copyOut (xg[c], runs[c].samples + offset, n, peaks.outputMagnitude);
+
+            return;
+        }
+
+        if constexpr (clip == ClipKind::softClip)
+        {
+            for (int c = 0; c < nc; ++c)
+            {
+                tanhOfScaled (xg[c], clipped[c], n, st[c]->clipDriveGain);
+                st[c]->clipPrev = clipped[c][n - 1];
+            }
         }
         else
         {
-            if constexpr (clip == ClipKind::softClip)
-            {
-                for (int c = 0; c < nc; ++c)
-                {
-                    tanhOfScaled (xg[c], clipped[c], n, st[c]->clipDriveGain);
-                    st[c]->clipPrev = clipped[c][n - 1];
-                }
-            }
-            else
-            {
-                float clipPrev[nc], drive[nc], ceiling[nc];
-
-                for (int c = 0; c < nc; ++c)
-                {
-                    clipPrev[c] = st[c]->clipPrev;
-                    drive[c] = st[c]->clipDriveGain;
-                    ceiling[c] = st[c]->clipCeiling;
-                }
-
-                for (int j = 0; j < n; ++j)
-                {
-                    for (int c = 0; c < nc; ++c)
-                    {
-                        clipped[c][j] = rules::limiterStep (xg[c][j] * drive[c], clipPrev[c], ceiling[c]);
-                    }
-                }
-
-                for (int c = 0; c < nc; ++c)
-                    st[c]->clipPrev = clipPrev[c];
-            }
+            float clipPrev[nc], drive[nc], ceiling[nc];
 
             for (int c = 0; c < nc; ++c)
-                peaks.outputMagnitude = clipOutput (clipped[c], runs[c].samples + offset, n, st[c]->clipDriveGain,
-                                                    peaks.outputMagnitude);
-
-            // The clip meter jumps to new activity and decays from it.
-            float clipMeter[nc];
-            float clipPeak = peaks.clipActivity;
-
-            for (int c = 0; c < nc; ++c)
-                clipMeter[c] = st[c]->clipMeter;
+            {
+                clipPrev[c] = st[c]->clipPrev;
+                drive[c] = st[c]->clipDriveGain;
+                ceiling[c] = st[c]->clipCeiling;
+            }
 
             for (int j = 0; j < n; ++j)
-            {
                 for (int c = 0; c < nc; ++c)
-                {
-                    const float activity = rules::clipActivity (xg[c][j], runs[c].samples[offset + j]);
-                    clipMeter[c] = rules::clipMeterStep (clipMeter[c], activity);
-                    clipPeak = clipMeter[c] > clipPeak ? clipMeter[c] : clipPeak;
-                }
-            }
+                    clipped[c][j] = rules::limiterStep (xg[c][j] * drive[c], clipPrev[c], ceiling[c]);
 
             for (int c = 0; c < nc; ++c)
-                st[c]->clipMeter = clipMeter[c];
-
-            peaks.clipActivity = clipPeak;
+                st[c]->clipPrev = clipPrev[c];
         }
+
+        for (int c = 0; c < nc; ++c)
+            peaks.outputMagnitude = clipOutput (clipped[c], xg[c], runs[c].samples + offset, work[c], n,
+                                                st[c]->clipDriveGain, peaks.outputMagnitude);
+
+        float clipMeter[nc];
+        float clipPeak = peaks.clipActivity;
+
+        for (int c = 0; c < nc; ++c)
+            clipMeter[c] = st[c]->clipMeter;
+
+        for (int j = 0; j < n; ++j)
+        {
+            for (int c = 0; c < nc; ++c)
+            {
+                clipMeter[c] = rules::clipMeterStep (clipMeter[c], work[c][j]);
+                clipPeak = clipMeter[c] > clipPeak ? clipMeter[c] : clipPeak;
+            }
+        }
+
+        for (int c = 0; c < nc; ++c)
+            st[c]->clipMeter = clipMeter[c];
+
+        peaks.clipActivity = clipPeak;
+    }
+};
+
+// Up to two channels through the whole chain with Power on, chunk by chunk, in the plain
+// chain's order of stages. The loops are specialised on the block-constant switches so
+// the per-sample path carries no branch on them.
+template <int numChannels, bool external, bool filtered, bool allButtonsIn, ClipKind clip>
+void runChain (const ChannelRun* runs, int numSamples, BlockPeaks& peaks) noexcept
+{
+    Chunk<numChannels> chunk (runs);
+
+    for (chunk.offset = 0; chunk.offset < numSamples; chunk.offset += chunkSize)
+    {
+        chunk.n = std::min (chunkSize, numSamples - chunk.offset);
+        chunk.template detect<external, filtered, allButtonsIn> (peaks);
+        chunk.followEnvelope (peaks);
+        chunk.applyGainAndSaturate (rules::saturationSlopeOf (allButtonsIn));
+        chunk.blockDcAndApplyOutput();
+        chunk.template clipAndWrite<clip> (peaks);
     }
 }
 
