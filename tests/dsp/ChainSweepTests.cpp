@@ -28,9 +28,9 @@ namespace
 // carry slightly different values and from then on round every step independently; what
 // they gather wanders at the blocker's own pole (20 Hz). Over this sweep that reaches
 // 7.9e-6 of the scale (44.1 kHz, Input +38 dB, Output +24 dB, fastest attack, transients),
-// and 2.8e-6 even inside full scale (the first corner below). Only the standard library's
-// own functions on every sample would keep the two blockers in step, at more than the
-// whole chain's present cost.
+// and 2.8e-6 even inside full scale (the first corner below). The standard library's own
+// logarithm, power and tanh on every sample would keep the two blockers in step (1.2e-7,
+// the soft clip's tanh alone), at two to three times the chain's present cost.
 constexpr float sampleBound = 1.0e-5f;
 
 // A small generator of our own, so that every platform draws the same sweep.
@@ -277,12 +277,12 @@ void runCase (const SweepCase& c, const std::vector<fast::Target>& targets, std:
     }
 }
 
-// Release builds run the full sweep; Debug builds (the sanitizer stage), where the chain
-// runs many times slower, a tenth of every shard.
+// Release builds run the full sweep (3000 settings); Debug builds (the sanitizer stage),
+// where the chain runs over ten times slower, the first third of every shard.
 #ifdef NDEBUG
 constexpr int casesPerShard = 375;
 #else
-constexpr int casesPerShard = 38;
+constexpr int casesPerShard = 125;
 #endif
 constexpr int numShards = 8;
 constexpr int samplesPerCase = 8192;
@@ -352,11 +352,7 @@ TEST_P (ChainCorner, EveryFormStaysWithinTheBoundOfThePlainChain)
     c.kind = SignalKind::transients;
     c.levelDb = -1.0f;
     c.seed = 2026;
-#ifdef NDEBUG
     c.numSamples = 48000 * 6;
-#else
-    c.numSamples = 48000;
-#endif
 
     for (const auto& [index, value] : GetParam().settings)
         c.raw[index] = value;
