@@ -7,7 +7,9 @@
 // recurrence (envelope, DC blocker, limiter, clip meter). The plain chain calls the steps
 // sample by sample; the fast chain calls the same steps in its recurrence loops, lane by
 // lane, so the two round every step alike. Its stateless stages (knee, All Buttons In
-// shape, gain, saturator, tanh clip) are vector code over these constants.
+// shape, gain, saturator, tanh clip, clip activity) are vector code over these constants:
+// those are the rules written twice, because the vector logarithm, exponential and tanh
+// are what make the fast chain fast.
 namespace tessivar::dsp
 {
 // The modes of the "ratio" parameter's choices, in choice order.
