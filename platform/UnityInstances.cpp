@@ -1,5 +1,7 @@
 #include "platform/UnityInstances.h"
 
+#include "platform/SurroundProcessor.h"
+
 #include <cstdlib>
 #include <map>
 #include <mutex>

@@ -30,6 +30,8 @@ class TessivarAudioProcessor;
 
 namespace tessivar::unity
 {
+class SurroundProcessor;
+
 struct LiveInstance
 {
     LiveInstance();
@@ -60,6 +62,9 @@ struct LiveInstance
     // The peer's repaint trigger (JUCE's Unity peer paints into the texture when its
     // async update runs): posting it is safe from any thread.
     juce::AsyncUpdater* repaintTrigger = nullptr;
+
+    // The audio path for every host channel count (made at create).
+    std::unique_ptr<SurroundProcessor> surround;
 };
 
 // The live instance with this ID, or null. Message thread only.
