@@ -121,9 +121,7 @@ int UNITY_INTERFACE_API createInstance (UnityAudioEffectState* state)
     if (table::size() == 0)
         juce::initialiseJuce_GUI();
 
-    const int expectedKey = table::reserveJuceKey();
-
-    if (expectedKey < 0)
+    if (! table::reserveJuceKey())
         return TESSIVAR_UNITY_ERR_UNSUPPORTED;
 
     auto instance = std::make_unique<LiveInstance>();
@@ -150,8 +148,10 @@ int UNITY_INTERFACE_API createInstance (UnityAudioEffectState* state)
     }
 
     // Every instance of ours has an editor on JUCE's peer; without it, or with a key that
-    // another instance holds, this one could not be reached.
-    if (instance->juceKey != expectedKey || instance->tessivarProcessor == nullptr || instance->repaintTrigger == nullptr)
+    // another instance holds (which the reservation rules out), this one could not be
+    // reached.
+    if (instance->juceKey < 0 || ! table::isJuceKeyFree (instance->juceKey) || instance->tessivarProcessor == nullptr
+        || instance->repaintTrigger == nullptr)
     {
         juceCallbacks.release (&instance->juceState);
         state->effectData = nullptr;

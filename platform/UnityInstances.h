@@ -92,10 +92,13 @@ namespace table
 // The number of live instances.
 int size();
 
-// A key that JUCE's next instance will draw and that no live instance holds: the shared
-// random generator JUCE draws from is advanced past keys in use. Returns -1 when every
-// key is taken. Message thread, right before JUCE's create.
-int reserveJuceKey();
+// Makes the key that JUCE's next instance will draw one that no live instance holds:
+// the shared random generator JUCE draws from is advanced past keys in use. False when
+// every key is taken. Message thread, right before JUCE's create.
+bool reserveJuceKey();
+
+// Whether no live instance holds this JUCE key.
+bool isJuceKeyFree (int key);
 
 // Gives the instance a fresh ID and enters it. Message thread.
 LiveInstance& add (std::unique_ptr<LiveInstance> instance);
