@@ -26,15 +26,26 @@ TEST (HostThreads, RenderEventsFromTheRenderThreadWhileInstancesComeAndGo)
     anchorTexture.renderFrame();
 
     std::atomic<int> newestId { anchor.instanceId() };
+    std::atomic<int> frames { 0 };
     std::atomic<bool> stop { false };
     std::atomic<int> events { 0 };
 
+    // As Unity does, one round of events per frame of the main thread (each event
+    // repaints a whole editor), sent while the main thread goes on.
     std::thread renderThread ([&]
                               {
                                   const auto render = library.getRenderCallback();
+                                  int framesSeen = 0;
 
                                   while (! stop.load())
                                   {
+                                      if (frames.load() == framesSeen)
+                                      {
+                                          std::this_thread::sleep_for (std::chrono::microseconds (300));
+                                          continue;
+                                      }
+
+                                      framesSeen = frames.load();
                                       const int id = newestId.load();
 
                                       // The newest ID, the one before it (often gone) and one never given.
@@ -42,21 +53,26 @@ TEST (HostThreads, RenderEventsFromTheRenderThreadWhileInstancesComeAndGo)
                                           render (target);
 
                                       ++events;
-                                      std::this_thread::sleep_for (std::chrono::microseconds (200));
                                   }
                               });
 
-    for (int n = 0; n < 6; ++n)
+    for (int n = 0; n < 4; ++n)
     {
+        // The newest ID goes to the render thread while its instance is still being made.
         UnityEffectInstance passing (library, 48000, 512);
-        EditorTexture texture (passing);
         newestId = passing.instanceId();
+        ++frames;
+        EditorTexture texture (passing);
 
         for (int frame = 0; frame < 3; ++frame)
         {
             texture.renderFrame();
             anchorTexture.renderFrame();
+            ++frames;
         }
+
+        newestId = passing.instanceId() + 1; // released next, while events for it may still come
+        ++frames;
     }
 
     stop = true;
