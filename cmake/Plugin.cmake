@@ -97,7 +97,8 @@ set_property(SOURCE "${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plu
 target_sources(Tessivar_Unity PRIVATE
     "${CMAKE_CURRENT_SOURCE_DIR}/platform/UnityEffectDefinition.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/platform/UnityEditorExports.cpp"
-    "${CMAKE_CURRENT_SOURCE_DIR}/platform/UnityInstances.cpp")
+    "${CMAKE_CURRENT_SOURCE_DIR}/platform/UnityInstances.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/platform/SurroundProcessor.cpp")
 
 # Our own editor script that drives the message pump, shipped beside the library.
 add_custom_command(TARGET Tessivar_Unity POST_BUILD

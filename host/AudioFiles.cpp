@@ -78,9 +78,10 @@ bool readAudioFile (const juce::File& file, juce::AudioBuffer<float>& buffer, do
         return false;
     }
 
-    if (reader->numChannels < 1 || reader->numChannels > 2)
+    // Unity's speaker modes give an effect 1 to 8 channels.
+    if (reader->numChannels < 1 || reader->numChannels > 8)
     {
-        error = "input must have one or two channels, " + file.getFileName() + " has "
+        error = "input must have 1 to 8 channels, " + file.getFileName() + " has "
                 + juce::String (reader->numChannels);
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "AudioFiles.h"
 #include "AudioSummary.h"
+#include "ChannelSupport.h"
 #include "DemoSignal.h"
 #include "EditorSession.h"
 #include "ParameterValues.h"
@@ -206,6 +207,7 @@ int runInfo (const Options& options)
 
     UnityEffectInstance instance (*library, 48000, 1024);
 
+    std::cout << "takes    " << describeChannelSupport (instance) << " channels, in equal to out\n";
     std::cout << "editor   " << (instance.hasEditor() ? "yes" : "no");
     if (instance.hasEditor())
     {

@@ -75,12 +75,23 @@ int UnityEffectInstance::getFloatParameter (int index, float* value, char* text)
 
 void UnityEffectInstance::process (const float* in, float* out, int numFrames, int numChannels)
 {
-    library.definition().process (&state, const_cast<float*> (in), out, (unsigned int) numFrames, numChannels, numChannels);
+    process (in, out, numFrames, numChannels, numChannels);
+}
+
+void UnityEffectInstance::process (const float* in, float* out, int numFrames, int numInChannels, int numOutChannels)
+{
+    library.definition().process (&state, const_cast<float*> (in), out, (unsigned int) numFrames, numInChannels,
+                                  numOutChannels);
 }
 
 void UnityEffectInstance::setPlaying (bool shouldPlay)
 {
-    state.flags = shouldPlay ? (state.flags | stateIsPlaying) : (state.flags & ~(juce::uint32) stateIsPlaying);
+    setFlag (stateIsPlaying, shouldPlay);
+}
+
+void UnityEffectInstance::setFlag (juce::uint32 flag, bool on)
+{
+    state.flags = on ? (state.flags | flag) : (state.flags & ~flag);
 }
 
 bool UnityEffectInstance::hasEditor() const

@@ -27,10 +27,14 @@ public:
     int setFloatParameter (int index, float normalisedValue);
     int getFloatParameter (int index, float* value, char* text) const;
 
-    // Interleaved in and out buffers of any length.
+    // Interleaved in and out buffers of any length, of any channel counts (a Unity
+    // speaker mode gives an effect 1 to 8, the same in as out).
     void process (const float* in, float* out, int numFrames, int numChannels);
+    void process (const float* in, float* out, int numFrames, int numInChannels, int numOutChannels);
 
     void setPlaying (bool shouldPlay);
+    // Any of the host's state flags (playing, paused, muted).
+    void setFlag (juce::uint32 flag, bool on);
 
     bool hasEditor() const;
     int instanceId() const;

@@ -26,8 +26,11 @@
 
 #include "juce_audio_plugin_client/Unity/juce_UnityPluginInterface.h"
 
+#include "platform/SurroundProcessor.h"
 #include "platform/UnityInstances.h"
+#include "TessivarAudioProcessor.h"
 
+#include <cstddef>
 #include <cstring>
 
 // The interface's "not supported" result, which JUCE's copy of the header leaves out.
@@ -49,7 +52,6 @@ struct JuceCallbacks
     createCallback create = nullptr;
     releaseCallback release = nullptr;
     resetCallback reset = nullptr;
-    processCallback process = nullptr;
     setFloatParameterCallback setFloatParameter = nullptr;
     getFloatParameterCallback getFloatParameter = nullptr;
     getFloatBufferCallback getFloatBuffer = nullptr;
@@ -86,9 +88,31 @@ juce::AudioProcessorEditor* newestEditor()
     return nullptr;
 }
 
+// The longest run of frames handed to the processor at once. JUCE's own loop takes the
+// host's DSP buffer size as its step and never ends on a size of 0; a size this library
+// cannot use (0, or one too large to make room for) gets JUCE's default for hosts that
+// give none.
+constexpr juce::uint32 defaultChunkFrames = 1024;
+constexpr juce::uint32 largestChunkFrames = 16384;
+
+// What JUCE's create is handed: the host's record as far as the host's version of it
+// goes (an older host's is shorter), with a DSP buffer size that can be used.
+UnityAudioEffectState recordForJuce (const UnityAudioEffectState& host)
+{
+    UnityAudioEffectState record {};
+    std::memcpy (&record, &host, juce::jmin ((size_t) host.structSize, sizeof (record)));
+
+    const bool hostGivesSize = host.structSize >= sizeof (UnityAudioEffectState);
+    const auto size = hostGivesSize ? record.dspBufferSize : 0u;
+
+    record.structSize = sizeof (record);
+    record.dspBufferSize = size >= 1 && size <= largestChunkFrames ? size : defaultChunkFrames;
+    return record;
+}
+
 int UNITY_INTERFACE_API createInstance (UnityAudioEffectState* state)
 {
-    if (state == nullptr)
+    if (state == nullptr || state->structSize < offsetof (UnityAudioEffectState, spatializerData))
         return TESSIVAR_UNITY_ERR_UNSUPPORTED;
 
     // JUCE's release shuts its GUI runtime down with the last instance, and JUCE starts
@@ -97,37 +121,45 @@ int UNITY_INTERFACE_API createInstance (UnityAudioEffectState* state)
     if (table::size() == 0)
         juce::initialiseJuce_GUI();
 
-    const int expectedKey = table::reserveJuceKey();
-
-    if (expectedKey < 0)
+    if (! table::reserveJuceKey())
         return TESSIVAR_UNITY_ERR_UNSUPPORTED;
-
-    const int result = juceCallbacks.create (state);
-
-    if (result != 0)
-        return result;
 
     auto instance = std::make_unique<LiveInstance>();
     instance->hostState = state;
-    instance->juceState = *state;
+    instance->juceState = recordForJuce (*state);
+
+    const int result = juceCallbacks.create (&instance->juceState);
+
+    if (result != 0)
+    {
+        state->effectData = nullptr;
+        return result;
+    }
+
     instance->juceKey = juceKeyOf (instance->juceState);
     instance->editor = newestEditor();
 
     if (instance->editor != nullptr)
     {
         instance->processor = &instance->editor->processor;
+        instance->tessivarProcessor = dynamic_cast<TessivarAudioProcessor*> (instance->processor);
         instance->peer = instance->editor->getPeer();
         instance->repaintTrigger = dynamic_cast<juce::AsyncUpdater*> (instance->peer);
     }
 
     // Every instance of ours has an editor on JUCE's peer; without it, or with a key that
-    // another instance holds, this one could not be reached.
-    if (instance->juceKey != expectedKey || instance->processor == nullptr || instance->repaintTrigger == nullptr)
+    // another instance holds (which the reservation rules out), this one could not be
+    // reached.
+    if (instance->juceKey < 0 || ! table::isJuceKeyFree (instance->juceKey) || instance->tessivarProcessor == nullptr
+        || instance->repaintTrigger == nullptr)
     {
         juceCallbacks.release (&instance->juceState);
         state->effectData = nullptr;
         return TESSIVAR_UNITY_ERR_UNSUPPORTED;
     }
+
+    instance->surround = std::make_unique<tessivar::unity::SurroundProcessor> (
+        *instance->tessivarProcessor, (double) instance->juceState.sampleRate, (int) instance->juceState.dspBufferSize);
 
     state->effectData = &table::add (std::move (instance));
     return 0;
@@ -169,8 +201,13 @@ int UNITY_INTERFACE_API processInstance (UnityAudioEffectState* state, float* in
         return TESSIVAR_UNITY_ERR_UNSUPPORTED;
     }
 
-    instance->juceState.flags = state->flags;
-    return juceCallbacks.process (&instance->juceState, in, out, frames, numInChannels, numOutChannels);
+    // JUCE's client runs its pass-through while the host is not playing, or is paused or
+    // muted; so does ours.
+    const auto flags = state->flags;
+    const bool passThrough = (flags & stateIsPlaying) == 0 || (flags & (stateIsPaused | stateIsMuted)) != 0;
+
+    instance->surround->process (in, out, frames, numInChannels, numOutChannels, passThrough);
+    return 0;
 }
 
 int UNITY_INTERFACE_API setFloatParameterChecked (UnityAudioEffectState* state, int index, float value)
@@ -224,7 +261,6 @@ bool mendDefinition (UnityAudioEffectDefinition& definition)
     juceCallbacks.create = definition.create;
     juceCallbacks.release = definition.release;
     juceCallbacks.reset = definition.reset;
-    juceCallbacks.process = definition.process;
     juceCallbacks.setFloatParameter = definition.setFloatParameter;
     juceCallbacks.getFloatParameter = definition.getFloatParameter;
     juceCallbacks.getFloatBuffer = definition.getFloatBuffer;

@@ -1,5 +1,8 @@
 #include "platform/UnityInstances.h"
 
+#include "platform/SurroundProcessor.h"
+
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -73,7 +76,16 @@ int size()
     return (int) t.instances.size();
 }
 
-int reserveJuceKey()
+bool isJuceKeyFree (int key)
+{
+    auto& t = theTable();
+    const std::lock_guard<std::mutex> guard (t.lock);
+
+    return std::none_of (t.instances.begin(), t.instances.end(),
+                         [key] (const auto& entry) { return entry.second->juceKey == key; });
+}
+
+bool reserveJuceKey()
 {
     auto& t = theTable();
     std::set<int> taken;
@@ -86,26 +98,26 @@ int reserveJuceKey()
     }
 
     if ((int) taken.size() >= juceKeyCount)
-        return -1;
+        return false;
 
-    // JUCE's create draws its key from the shared generator right after this returns,
-    // on this same thread: a copy shows the draw to come, and a draw of a key in use is
-    // skipped by taking it here instead. The generator's period is far longer than the
-    // bound, which every free key is reached well within.
+    // JUCE's create draws its key from the shared generator once the new instance is
+    // built, on this same thread, and building it draws nothing else from it (only
+    // JUCE's temporary-file and web code do): a copy shows the draw to come, and a draw
+    // of a key in use is skipped by taking it here instead. The generator's period is far
+    // longer than the bound, within which every free key comes up.
     auto& shared = juce::Random::getSystemRandom();
 
     for (int attempt = 0; attempt < 64 * juceKeyCount; ++attempt)
     {
         auto preview = shared;
-        const int key = std::abs (preview.nextInt (juceKeyCount));
 
-        if (taken.count (key) == 0)
-            return key;
+        if (taken.count (std::abs (preview.nextInt (juceKeyCount))) == 0)
+            return true;
 
         shared.nextInt();
     }
 
-    return -1;
+    return false;
 }
 
 LiveInstance& add (std::unique_ptr<LiveInstance> instance)

@@ -30,6 +30,8 @@ class TessivarAudioProcessor;
 
 namespace tessivar::unity
 {
+class SurroundProcessor;
+
 struct LiveInstance
 {
     LiveInstance();
@@ -60,6 +62,9 @@ struct LiveInstance
     // The peer's repaint trigger (JUCE's Unity peer paints into the texture when its
     // async update runs): posting it is safe from any thread.
     juce::AsyncUpdater* repaintTrigger = nullptr;
+
+    // The audio path for every host channel count (made at create).
+    std::unique_ptr<SurroundProcessor> surround;
 };
 
 // The live instance with this ID, or null. Message thread only.
@@ -87,10 +92,13 @@ namespace table
 // The number of live instances.
 int size();
 
-// A key that JUCE's next instance will draw and that no live instance holds: the shared
-// random generator JUCE draws from is advanced past keys in use. Returns -1 when every
-// key is taken. Message thread, right before JUCE's create.
-int reserveJuceKey();
+// Makes the key that JUCE's next instance will draw one that no live instance holds:
+// the shared random generator JUCE draws from is advanced past keys in use. False when
+// every key is taken. Message thread, right before JUCE's create.
+bool reserveJuceKey();
+
+// Whether no live instance holds this JUCE key.
+bool isJuceKeyFree (int key);
 
 // Gives the instance a fresh ID and enters it. Message thread.
 LiveInstance& add (std::unique_ptr<LiveInstance> instance);

@@ -125,8 +125,69 @@ TEST_F (HostCommandLine, InfoListsTheDefinition)
     ASSERT_EQ (result.exitCode, 0) << result.output;
     EXPECT_TRUE (result.output.contains ("effect   audioplugin_Tessivar"));
     EXPECT_TRUE (result.output.contains ("version  0x10103"));
+    EXPECT_TRUE (result.output.contains ("takes    1 to 8 channels, in equal to out")) << result.output;
     EXPECT_TRUE (result.output.contains ("editor   yes, 1100 x 630"));
     EXPECT_TRUE (result.output.contains ("Ratio        unit \"\"     default 0.2000000  (4:1)"));
+}
+
+// A file of a Unity speaker mode's width comes back as wide, each channel processed as
+// the same channel of a stereo file is.
+TEST_F (HostCommandLine, ProcessKeepsAFivePointOneFileSixChannelsWide)
+{
+    constexpr int frames = 24000;
+    const auto writeFile = [] (const juce::File& file, int numChannels)
+    {
+        juce::AudioBuffer<float> audio (numChannels, frames);
+
+        for (int c = 0; c < numChannels; ++c)
+            for (int n = 0; n < frames; ++n)
+                audio.setSample (c, n, (0.5f + 0.08f * (float) c) * std::sin (0.01f * (float) ((c + 1) * n)));
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (file.createOutputStream().release(), 48000.0, (unsigned int) numChannels, 32, {}, 0));
+        return writer != nullptr && writer->writeFromAudioSampleBuffer (audio, 0, frames);
+    };
+
+    const auto readFile = [] (const juce::File& file, juce::AudioBuffer<float>& audio)
+    {
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+
+        if (reader == nullptr)
+            return false;
+
+        audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+        return reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
+    };
+
+    const auto wide = dir.getChildFile ("wide.wav"), stereo = dir.getChildFile ("stereo.wav");
+    const auto stereoOut = dir.getChildFile ("stereo-out.wav");
+    ASSERT_TRUE (writeFile (wide, 6));
+    ASSERT_TRUE (writeFile (stereo, 2));
+
+    const auto result = runHost ({ "process", wide.getFullPathName(), "-o", out.getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("(6 ch, 24000 frames")) << result.output;
+    ASSERT_EQ (runHost ({ "process", stereo.getFullPathName(), "-o", stereoOut.getFullPathName() }).exitCode, 0);
+
+    juce::AudioBuffer<float> wideIn, wideOut, stereoProcessed;
+    ASSERT_TRUE (readFile (wide, wideIn));
+    ASSERT_TRUE (readFile (out, wideOut));
+    ASSERT_TRUE (readFile (stereoOut, stereoProcessed));
+    ASSERT_EQ (wideOut.getNumChannels(), 6);
+    ASSERT_EQ (wideOut.getNumSamples(), frames);
+
+    for (int c = 0; c < 6; ++c)
+    {
+        const bool changed = std::memcmp (wideOut.getReadPointer (c), wideIn.getReadPointer (c), sizeof (float) * frames) != 0;
+        EXPECT_TRUE (changed) << "channel " << c << " was not processed";
+    }
+
+    for (int c = 0; c < 2; ++c)
+        EXPECT_EQ (std::memcmp (wideOut.getReadPointer (c), stereoProcessed.getReadPointer (c), sizeof (float) * frames), 0)
+            << "channel " << c;
 }
 
 struct SettingCase
