@@ -7,6 +7,7 @@
 #include "SharedPluginLibrary.h"
 #include "UnityEffectInstance.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -210,6 +211,36 @@ TEST (EngineLibrary, LongHostBlockEqualsTheSameAudioInDspSizedBlocks)
     EXPECT_EQ (std::memcmp (a.data(), b.data(), a.size() * sizeof (float)), 0);
     EXPECT_NE (std::memcmp (a.data(), in.data(), a.size() * sizeof (float)), 0); // it was processed
 }
+
+// Unity may hand an effect fewer frames than its DSP buffer size. JUCE's client would run
+// the processor over its whole work buffer, the frames past the host's included, which
+// left the chain's state (and so the output) depending on whatever those frames held.
+class ShortHostBlocks : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P (ShortHostBlocks, GiveTheAudioOfDspSizedBlocks)
+{
+    constexpr int dspSize = 256;
+    constexpr int frames = dspSize * 24;
+    const int hostBlock = GetParam();
+    const auto in = music (frames);
+
+    UnityEffectInstance reference (sharedPluginLibrary(), sampleRate, dspSize);
+    UnityEffectInstance shortBlocks (sharedPluginLibrary(), sampleRate, dspSize);
+
+    std::vector<float> a (in.size()), b (in.size());
+
+    for (int pos = 0; pos < frames; pos += dspSize)
+        reference.process (in.data() + pos * 2, a.data() + pos * 2, dspSize, 2);
+
+    for (int pos = 0; pos < frames; pos += hostBlock)
+        shortBlocks.process (in.data() + pos * 2, b.data() + pos * 2, std::min (hostBlock, frames - pos), 2);
+
+    EXPECT_EQ (std::memcmp (a.data(), b.data(), a.size() * sizeof (float)), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (EngineLibrary, ShortHostBlocks, ::testing::Values (1, 64, 255, 333));
 
 TEST (EngineLibrary, InstancesComeAndGoAndKeepTheirOwnState)
 {
