@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstddef>
 #include <cmath>
 #include <type_traits>
 #include <vector>
@@ -247,10 +248,13 @@ constexpr int chunkSize = 256;
 template <int nc>
 struct Chunk
 {
-    ChannelCompressorState* st[nc];
-    float reductionPerDb[nc];
-    alignas (32) float xg[nc][chunkSize] {}, detector[nc][chunkSize] {}, envelope[nc][chunkSize] {},
-        work[nc][chunkSize] {}, clipped[nc][chunkSize] {};
+    // The arrays' bound, unsigned as array bounds are.
+    static constexpr std::size_t numChannels = (std::size_t) nc;
+
+    ChannelCompressorState* st[numChannels];
+    float reductionPerDb[numChannels];
+    alignas (32) float xg[numChannels][chunkSize] {}, detector[numChannels][chunkSize] {}, envelope[numChannels][chunkSize] {},
+        work[numChannels][chunkSize] {}, clipped[numChannels][chunkSize] {};
     const ChannelRun* runs;
     int offset = 0, n = 0;
 
@@ -302,7 +306,7 @@ struct Chunk
     // The envelope of the gain reduction, over the targets in `envelope`.
     void followEnvelope (BlockPeaks& peaks)
     {
-        float env[nc], attackCoeff[nc], releaseCoeff[nc];
+        float env[numChannels], attackCoeff[numChannels], releaseCoeff[numChannels];
         float peak = peaks.gainReductionDb;
 
         for (int c = 0; c < nc; ++c)
@@ -342,7 +346,7 @@ struct Chunk
     // gain; `xg` then holds the clip stage's input.
     void blockDcAndApplyOutput()
     {
-        float dcX1[nc], dcY1[nc], dcCoeff[nc], outputGain[nc];
+        float dcX1[numChannels], dcY1[numChannels], dcCoeff[numChannels], outputGain[numChannels];
 
         for (int c = 0; c < nc; ++c)
         {
@@ -385,7 +389,7 @@ struct Chunk
         }
         else
         {
-            float clipPrev[nc], drive[nc], ceiling[nc];
+            float clipPrev[numChannels], drive[numChannels], ceiling[numChannels];
 
             for (int c = 0; c < nc; ++c)
             {
@@ -406,7 +410,7 @@ struct Chunk
             peaks.outputMagnitude = clipOutput (clipped[c], xg[c], runs[c].samples + offset, work[c], n,
                                                 st[c]->clipDriveGain, peaks.outputMagnitude);
 
-        float clipMeter[nc];
+        float clipMeter[numChannels];
         float clipPeak = peaks.clipActivity;
 
         for (int c = 0; c < nc; ++c)
