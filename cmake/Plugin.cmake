@@ -72,13 +72,27 @@ endif()
 # Under a Unity host on Linux nothing else pumps JUCE's message queue.
 target_sources(Tessivar_Unity PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/platform/UnityMessagePump.cpp")
 
-# JUCE's Unity client hands out parameter descriptions that point into freed memory and
-# callbacks that take any index. Its entry point is compiled under another name, and ours
-# exports the original name and mends the definition. Should this file name ever change,
-# the two entry points clash and the link fails.
+# JUCE's Unity client hands out parameter descriptions that point into freed memory,
+# callbacks that take any index, instance IDs that can clash, and an audio path for two
+# channels only. Its entry points are compiled under other names; ours export the original
+# names, mend the definition, keep our own table of instances and route the editor exports
+# through it (platform/). Should this file name ever change, the entry points clash and
+# the link fails.
+set(_tessivar_juce_unity_renames
+    UnityGetAudioEffectDefinitions=juceUnityGetAudioEffectDefinitions
+    getRenderCallback=juceGetRenderCallback
+    unityInitialiseTexture=juceUnityInitialiseTexture
+    unityMouseDown=juceUnityMouseDown
+    unityMouseDrag=juceUnityMouseDrag
+    unityMouseUp=juceUnityMouseUp
+    unityKeyEvent=juceUnityKeyEvent
+    unitySetScreenBounds=juceUnitySetScreenBounds)
 set_property(SOURCE "${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plugin_client_Unity.cpp"
-    APPEND PROPERTY COMPILE_DEFINITIONS "UnityGetAudioEffectDefinitions=juceUnityGetAudioEffectDefinitions")
-target_sources(Tessivar_Unity PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/platform/UnityEffectDefinition.cpp")
+    APPEND PROPERTY COMPILE_DEFINITIONS ${_tessivar_juce_unity_renames})
+target_sources(Tessivar_Unity PRIVATE
+    "${CMAKE_CURRENT_SOURCE_DIR}/platform/UnityEffectDefinition.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/platform/UnityEditorExports.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/platform/UnityInstances.cpp")
 
 # Our own editor script that drives the message pump, shipped beside the library.
 add_custom_command(TARGET Tessivar_Unity POST_BUILD

@@ -11,9 +11,8 @@ UnityEffectInstance::UnityEffectInstance (UnityPluginLibrary& lib, juce::uint32 
     // Unity's own bookkeeping pointer; the client only checks that it is set.
     state.internal = &internalToken;
 
-    if (library.liveInstances == 0)
-        library.requestDefinitions();
-
+    // Unity asks for the definitions once per load, never again before a create: nor
+    // does this host, whatever instances came and went before.
     library.definition().create (&state);
     ++library.liveInstances;
 }

@@ -28,8 +28,7 @@ public:
     // The first (and only) effect definition, asked for once per load as Unity does.
     UnityAudioEffectDefinition& definition() const { return *effect; }
 
-    // JUCE shuts its GUI runtime down when the last instance goes and starts it again at
-    // the next definitions request, so a host asks again before creating after that.
+    // Asks for the definitions again, as a host may at any time.
     void requestDefinitions();
 
     int liveInstances = 0;
