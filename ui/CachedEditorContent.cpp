@@ -94,21 +94,35 @@ public:
         bringUpToDate (w, h);
 
         const auto sameTexture = ! wholeFrame && pixels == lastTexture && w == lastTextureWidth && h == lastTextureHeight;
+
+        // Where the peer's paint covers a pixel fully it stores the picture's pixel as it
+        // stands (the picture is opaque): those spans are plain copies of its rows.
+        if (sameTexture)
+        {
+            const juce::Image::BitmapData from (hostPicture, juce::Image::BitmapData::readOnly);
+            const auto stride = (size_t) w * 4;
+
+            for (auto r : hostChanged)
+            {
+                r = r.getIntersection ({ 0, 0, w - 1, h });
+
+                for (int y = r.getY(); y < r.getBottom(); ++y)
+                    std::memcpy (pixels + (size_t) y * stride + (size_t) r.getX() * 4, from.getPixelPointer (r.getX(), y),
+                                 (size_t) r.getWidth() * 4);
+            }
+        }
+
         juce::Image texture (new HostTexturePixels (pixels, w, h));
 
         {
             juce::LowLevelGraphicsSoftwareRenderer renderer (texture);
 
-            // What the peer would paint, limited to what changed since the last write into
-            // this texture. The peer's flipped clip covers the editor's last column only in
-            // part (253 of 255), so its paint blends that column over the last frame's every
-            // time: it is painted every frame here too, and comes out as the peer's would.
+            // The peer's flipped clip covers the editor's last column only in part (253 of
+            // 255), so its paint blends that column over the last frame's every time: that
+            // column is painted here every frame the peer's way, and comes out as the
+            // peer's would; into a texture handed over anew, all of the frame is.
             if (sameTexture)
-            {
-                auto area = hostChanged;
-                area.add ({ w - 1, 0, 1, h });
-                renderer.clipToRectangleList (area);
-            }
+                renderer.clipToRectangle ({ w - 1, 0, 1, h });
 
             renderer.addTransform (juce::AffineTransform::verticalFlip ((float) h));
 
