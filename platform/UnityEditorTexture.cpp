@@ -94,6 +94,15 @@ void paintFrame (int id)
         return;
     }
 
+    {
+        // JUCE's peer paints all of the texture its own way; the editor's next write
+        // starts from a whole frame again.
+        const std::lock_guard<std::mutex> lock (texturesLock);
+
+        if (const auto found = textures.find (id); found != textures.end() && found->second.pixels == texture.pixels)
+            found->second.wholeFrame = true;
+    }
+
     paintThroughJuce (*instance);
 }
 

@@ -44,9 +44,11 @@ public:
     bool isCacheEnabled() const noexcept;
 
     // Brings the picture up to date and writes it into the host's texture (width x height
-    // pixels of R, G, B, A bytes, the bottom row first, as Unity's texture holds them): all
-    // of it when wholeFrame is set or the texture's address or size differs from the last
-    // write, else only the row spans redrawn since. Writes nothing and returns false where
+    // pixels of R, G, B, A bytes, the bottom row first, as Unity's texture holds them),
+    // byte for byte as JUCE's Unity peer would leave it: all of it when wholeFrame is set
+    // or the texture's address or size differs from the last write, else only the row spans
+    // redrawn since and the last column (which the peer's paint blends anew every frame).
+    // Writes nothing and returns false where
     // the picture cannot stand for the texture (the cache off, a host that does not flip,
     // a texture of another size than the content): the caller paints it some other way.
     bool writeHostTexture (juce::uint8* pixels, int width, int height, bool wholeFrame);

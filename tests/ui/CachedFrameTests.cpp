@@ -397,3 +397,40 @@ TEST_F (CachedFrames, EveryFrameOfAScriptedSessionIsTheSameBytesAsADirectPaint)
     EXPECT_LE (thdDriftFrames, 10);
     EXPECT_LE (edgeColumnFrames, 1);
 }
+
+// Where the picture cannot stand for the texture the editor writes nothing and says so,
+// and the caller paints the texture the peer's way.
+TEST_F (CachedFrames, TextureTheEditorCannotStandForIsLeftUntouched)
+{
+    struct Case
+    {
+        const char* what;
+        int w, h;
+        bool cacheOn, flipped, nullPixels;
+    };
+
+    const Case cases[] {
+        { "another width", 1000, 630, true, true, false },
+        { "another height", 1100, 600, true, true, false },
+        { "no pixels", 1100, 630, true, true, true },
+        { "cache off", 1100, 630, false, true, false },
+        { "a host that does not flip", 1100, 630, true, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        content().setCacheEnabled (c.cacheOn);
+        content().setHostFlipsVertically (c.flipped);
+        std::vector<juce::uint8> texture ((size_t) c.w * (size_t) c.h * 4, 0x77);
+
+        EXPECT_FALSE (editor().writeHostTexture (c.nullPixels ? nullptr : texture.data(), c.w, c.h, true));
+        EXPECT_TRUE (std::all_of (texture.begin(), texture.end(), [] (juce::uint8 b) { return b == 0x77; }));
+    }
+
+    content().setCacheEnabled (true);
+    content().setHostFlipsVertically (true);
+    std::vector<juce::uint8> texture ((size_t) 1100 * 630 * 4, 0x77);
+    EXPECT_TRUE (editor().writeHostTexture (texture.data(), 1100, 630, true));
+    EXPECT_EQ (texture[(size_t) (315 * 1100 + 550) * 4 + 3], 255);
+}
