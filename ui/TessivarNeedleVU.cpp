@@ -200,8 +200,8 @@ void TessivarNeedleVU::timerCallback()
 }
 
 // A tick redraws only what moved: the needle where it was and where it is now (the kept
-// face shows through everywhere else), and the strip when its numbers changed since it
-// was last drawn. The face itself, on a new mode, size or power state, means all of it.
+// face shows through everywhere else), and the strip when its numbers differ from those
+// of its last repaint. The face itself, on a new mode, size or power state, means all of it.
 void TessivarNeedleVU::repaintWhatChanged (bool on)
 {
     const auto dial = dialGeometry (faceBounds);
@@ -209,11 +209,14 @@ void TessivarNeedleVU::repaintWhatChanged (bool on)
     const auto hub = hubImage.isValid() ? hubSize (shape.capRadius, hubImage) : juce::Point<float>();
     const auto area = needleArea (shape, hub);
 
+    const auto readout = Readout (processor).text();
+
     if (faceDirty || on != facePowered || invalidatedNeedle.isEmpty())
     {
         repaint();
         invalidatedNeedle = area;
         invalidatedNeedleDb = needleDb;
+        requestedReadout = readout;
         return;
     }
 
@@ -224,8 +227,11 @@ void TessivarNeedleVU::repaintWhatChanged (bool on)
         invalidatedNeedleDb = needleDb;
     }
 
-    if (Readout (processor).text() != shownReadout)
+    if (readout != requestedReadout)
+    {
         repaint (readoutStrip());
+        requestedReadout = readout;
+    }
 }
 
 juce::Rectangle<int> TessivarNeedleVU::readoutStrip() const
@@ -361,12 +367,6 @@ void TessivarNeedleVU::paint (juce::Graphics& g)
     };
 
     const Readout readout (processor);
-
-    // What the strip now shows, if all of it is drawn here: the ticks compare with it.
-    const auto clip = g.getClipBounds();
-    shownReadout = clip.contains (readoutStrip()) ? readout.text()
-                 : clip.intersects (readoutStrip()) ? juce::String() : shownReadout;
-
     drawReadout (0, "IN", readout.in);
     drawReadout (1, "GR", readout.gr);
     drawReadout (2, "OUT", readout.out);

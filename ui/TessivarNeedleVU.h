@@ -55,11 +55,11 @@ private:
     bool faceDirty = true;
     bool facePowered = true;
 
-    // What the ticks last asked to be drawn: the needle's area and value, and the numbers
-    // the strip shows (empty when it may show anything).
+    // What the ticks last asked to be drawn: the needle's area and value, and the strip's
+    // numbers.
     juce::Rectangle<int> invalidatedNeedle;
     float invalidatedNeedleDb = 0.0f;
-    juce::String shownReadout;
+    juce::String requestedReadout;
 
     // Unit tests look at the needle state and the face cache.
     friend struct TessivarNeedleVUTestAccess;
