@@ -1,5 +1,9 @@
 #include "StateBlock.h"
 
+#include <cstring>
+#include <string_view>
+#include <unordered_set>
+
 namespace
 {
 // UTF-8 as the standard defines it: no overlong forms, surrogates or values past
@@ -41,15 +45,97 @@ bool isStrictUtf8 (const juce::uint8* text, size_t length)
     return true;
 }
 
-bool hasRepeatedAttribute (const juce::XmlElement& element)
-{
-    for (int i = 0; i < element.getNumAttributes(); ++i)
-        for (int j = i + 1; j < element.getNumAttributes(); ++j)
-            if (element.getAttributeName (i) == element.getAttributeName (j))
-                return true;
+// The saved form is a root with one level of eleven PARAM children, two attributes each;
+// the limits leave room for blocks that carry more, stop JUCE's parser, which recurses
+// once per level, long before its stack is at risk, and keep a restore's work small.
+constexpr int maxDepth = 16;
+constexpr int maxAttributesPerElement = 32;
+constexpr int maxElements = maxStateBlockElements;
 
-    for (auto* child : element.getChildIterator())
-        if (hasRepeatedAttribute (*child))
+// One pass over the markup, before JUCE's parser sees it: refuses document type and
+// entity declarations (JUCE expands entities recursively and reads a SYSTEM entity's
+// file), nesting deeper than maxDepth, more attributes on an element than
+// maxAttributesPerElement, more elements than maxElements and a '<' inside a tag.
+// Comments, CDATA and processing instructions are stepped over as JUCE's parser steps
+// over them. What a save writes back never counts more than the block did.
+bool hasBoundedMarkup (const juce::uint8* bytes, size_t length)
+{
+    const std::string_view text (reinterpret_cast<const char*> (bytes), length);
+    const auto at = [&text] (size_t i, std::string_view prefix) { return text.compare (i, prefix.size(), prefix) == 0; };
+    const auto skipPast = [&text] (size_t from, std::string_view end)
+    {
+        const auto found = text.find (end, from);
+        return found == std::string_view::npos ? found : found + end.size();
+    };
+
+    int depth = 0, elements = 0;
+
+    for (auto i = text.find ('<'); i != std::string_view::npos; i = text.find ('<', i))
+    {
+        if (at (i, "<!--"))
+            i = skipPast (i + 4, "-->");
+        else if (at (i, "<![CDATA["))
+            i = skipPast (i + 9, "]]>");
+        else if (at (i, "<!"))
+            return false;
+        else if (at (i, "<?"))
+            i = skipPast (i + 2, "?>");
+        else if (at (i, "</"))
+        {
+            i = skipPast (i + 2, ">");
+            depth = juce::jmax (0, depth - 1);
+        }
+        else
+        {
+            // A start tag, up to its '>' outside quotes: one attribute per '='.
+            if (++elements > maxElements)
+                return false;
+
+            int attributes = 0;
+            auto j = i + 1;
+
+            for (; j < text.size() && text[j] != '>'; ++j)
+            {
+                const auto c = text[j];
+
+                if (c == '"' || c == '\'')
+                    j = text.find (c, j + 1);
+                else if (c == '<' || (c == '=' && ++attributes > maxAttributesPerElement))
+                    return false;
+
+                if (j == std::string_view::npos)
+                    return false;
+            }
+
+            if (j >= text.size())
+                return false;
+
+            if (text[j - 1] != '/' && ++depth > maxDepth)
+                return false;
+
+            i = j + 1;
+        }
+
+        // Unterminated: JUCE's parser would fail on it as well.
+        if (i == std::string_view::npos)
+            return false;
+    }
+
+    return true;
+}
+
+// An attribute given twice, as JUCE's value tree names them (a "base64:" prefix
+// dropped). Their names are pooled identifiers, so the same name is the same pointer.
+bool hasRepeatedProperty (const juce::ValueTree& tree, std::unordered_set<const void*>& seen)
+{
+    seen.clear();
+
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+        if (! seen.insert (tree.getPropertyName (i).getCharPointer().getAddress()).second)
+            return true;
+
+    for (const auto& child : tree)
+        if (hasRepeatedProperty (child, seen))
             return true;
 
     return false;
@@ -57,13 +143,24 @@ bool hasRepeatedAttribute (const juce::XmlElement& element)
 
 } // namespace
 
-// The state block's XML, read as JUCE's getXmlFromBinary reads it (size, magic, sign of
-// the length, never more than the bytes given, the text ending at a zero byte), but
-// refusing what JUCE's parser cannot read back faithfully: bytes that are not strict
-// UTF-8, a processing instruction after the root element has begun (the parser loops on
-// it forever) and an attribute given twice (not well-formed; the restore would take one
-// and the next save write the other).
-std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
+int countElements (const juce::ValueTree& tree)
+{
+    int count = 1;
+
+    for (const auto& child : tree)
+        count += countElements (child);
+
+    return count;
+}
+
+// The state block's tree, read as JUCE's getXmlFromBinary reads the XML (size, magic,
+// sign of the length, never more than the bytes given, the text ending at a zero byte),
+// but refusing what JUCE's parser cannot read back faithfully or cannot read safely:
+// bytes that are not strict UTF-8, a processing instruction after the root element has
+// begun (the parser loops on it forever), markup that hasBoundedMarkup refuses, and an
+// attribute given twice (not well-formed; the restore would take one and the next save
+// write the other). Every step is linear in the block's size.
+juce::ValueTree parseStateBlock (const void* data, int sizeInBytes)
 {
     if (sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != 0x21324356)
         return {};
@@ -76,30 +173,35 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
     const auto* text = static_cast<const juce::uint8*> (data) + 8;
     auto length = (size_t) juce::jmin (sizeInBytes - 8, stringLength);
 
-    for (size_t i = 0; i < length; ++i)
-        if (text[i] == 0)
-            length = i;
+    if (const auto* zero = std::memchr (text, 0, length))
+        length = (size_t) (static_cast<const juce::uint8*> (zero) - text);
 
-    if (! isStrictUtf8 (text, length))
+    if (! isStrictUtf8 (text, length) || ! hasBoundedMarkup (text, length))
         return {};
 
-    const auto xmlText = juce::String::fromUTF8 (reinterpret_cast<const char*> (text), (int) length);
+    const std::string_view bytes (reinterpret_cast<const char*> (text), length);
 
-    for (int i = 0; i + 1 < xmlText.length(); ++i)
+    for (auto i = bytes.find ('<'); i != std::string_view::npos && i + 1 < length; i = bytes.find ('<', i + 1))
     {
-        if (xmlText[i] == '<' && xmlText[i + 1] != '?' && xmlText[i + 1] != '!')
+        if (bytes[i + 1] != '?' && bytes[i + 1] != '!')
         {
-            if (xmlText.indexOf (i, "<?") >= 0)
+            if (bytes.find ("<?", i) != std::string_view::npos)
                 return {};
 
             break;
         }
     }
 
-    auto xml = juce::parseXML (xmlText);
+    const auto xml = juce::parseXML (juce::String::fromUTF8 (bytes.data(), (int) length));
 
-    if (xml == nullptr || hasRepeatedAttribute (*xml))
+    if (xml == nullptr)
         return {};
 
-    return xml;
+    auto tree = juce::ValueTree::fromXml (*xml);
+    std::unordered_set<const void*> names;
+
+    if (! tree.isValid() || hasRepeatedProperty (tree, names))
+        return {};
+
+    return tree;
 }

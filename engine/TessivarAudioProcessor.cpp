@@ -112,10 +112,8 @@ void TessivarAudioProcessor::setStateInformation (const void* data, int sizeInBy
 {
     if (data != nullptr)
     {
-        if (const auto xml = parseStateBlock (data, sizeInBytes))
+        if (auto tree = parseStateBlock (data, sizeInBytes); tree.isValid())
         {
-            auto tree = juce::ValueTree::fromXml (*xml);
-
             // A "value" that is not a number cannot be clamped into a range: such a
             // parameter takes its default, as if the value were missing.
             for (auto child : tree)
@@ -139,7 +137,7 @@ void TessivarAudioProcessor::setStateInformation (const void* data, int sizeInBy
                 }
             }
 
-            if (tree.isValid())
+            if (countElements (tree) <= maxStateBlockElements)
                 parameters.replaceState (tree);
         }
     }

@@ -5,11 +5,13 @@
 //
 //   TessivarStateFuzzer --write-seeds DIR     writes the seed blocks into DIR and stops
 //   TessivarStateFuzzer [libFuzzer flags] DIR fuzzes, starting from the blocks in DIR
+//                                             (fuzz/StateBlock.dict holds the markup's words)
 
 #include <JuceHeader.h>
 
 #include "fuzz/StateRestoreCheck.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,8 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 
 namespace
 {
+// Printed at exit, so a run shows how far its inputs grew.
+std::size_t largestInput = 0;
 
 // Handles what the processors posted, so nothing piles up over millions of inputs.
 void dispatchPendingMessages()
@@ -79,11 +83,14 @@ extern "C" int LLVMFuzzerInitialize (int* argc, char*** argv)
         if (std::strcmp ((*argv)[i], "--write-seeds") == 0)
             std::exit (writeSeeds ((*argv)[i + 1]));
 
+    std::atexit ([] { std::fprintf (stderr, "largest input run: %zu bytes\n", largestInput); });
+
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t size)
 {
+    largestInput = std::max (largestInput, size);
     const auto problem = statecheck::checkStateRestore (data, size);
     dispatchPendingMessages();
 

@@ -137,6 +137,41 @@ inline juce::String paramXml (const char* id, const juce::String& value)
     return "<PARAM id=\"" + juce::String (id) + "\" value=\"" + value + "\"/>";
 }
 
+// Shapes the saved form never has, each around a PARAM that sets Input to 10 dB, so a
+// restore that applies the block shows. Hostile at their full size (thousands of
+// attributes or levels, self-referring entities) and harmless at small ones.
+inline juce::String inputTenXml() { return paramXml (ParamIDs::input, "10"); }
+
+// One PARAM carrying `attributes` attributes in all.
+inline juce::String wideElementXml (int attributes)
+{
+    juce::String extra;
+
+    for (int i = 2; i < attributes; ++i)
+        extra << " a" << i << "=\"0\"";
+
+    return paramsXml ("<PARAM id=\"input\" value=\"10\"" + extra + "/>");
+}
+
+// The root, then `levels` elements each inside the one before.
+inline juce::String deepXml (int levels)
+{
+    return paramsXml (inputTenXml() + juce::String::repeatedString ("<x>", levels) + juce::String::repeatedString ("</x>", levels));
+}
+
+// A document type declaring `entities`, and Input's value given as `reference`.
+inline juce::String entityXml (const juce::String& entities, const juce::String& reference)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <!DOCTYPE PARAMETERS [" + entities + "]><PARAMETERS>"
+           + paramXml (ParamIDs::input, reference) + "</PARAMETERS>";
+}
+
+// An unknown attribute of `length` characters beside Input's value.
+inline juce::String longValueXml (int length)
+{
+    return paramsXml ("<PARAM id=\"input\" value=\"10\" note=\"" + juce::String::repeatedString ("x", length) + "\"/>");
+}
+
 // Real saved blocks and the restore's failure cases: where the fuzzer starts.
 inline std::vector<std::pair<juce::String, juce::MemoryBlock>> seedBlocks()
 {
@@ -209,6 +244,14 @@ inline std::vector<std::pair<juce::String, juce::MemoryBlock>> seedBlocks()
     seeds.emplace_back ("nested and repeated children",
                         stateBlock (paramsXml ("<PARAM id=\"input\" value=\"1\"><PARAM id=\"input\" value=\"2\"/></PARAM>"
                                                + paramXml (ParamIDs::input, "3"))));
+
+    // Large and nested shapes, so the fuzzer starts from what it would take long to grow.
+    seeds.emplace_back ("deep", stateBlock (deepXml (20000)));
+    seeds.emplace_back ("wide", stateBlock (wideElementXml (3000)));
+    seeds.emplace_back ("self-referring entity", stateBlock (entityXml ("<!ENTITY a \"&a;&a;\">", "&a;")));
+    seeds.emplace_back ("long value", stateBlock (longValueXml (200000)));
+    seeds.emplace_back ("deep within the limit", stateBlock (deepXml (12)));
+    seeds.emplace_back ("wide within the limit", stateBlock (wideElementXml (24)));
 
     return seeds;
 }

@@ -4,5 +4,8 @@
 
 // Whole-file audio reading and writing for the host. Writing goes to a temporary file
 // beside the target and is renamed into place only when complete.
-bool readAudioFile (const juce::File& file, juce::AudioBuffer<float>& buffer, double& sampleRate, juce::String& error);
+// A file holding fewer frames than its header claims is read for the frames it holds,
+// with `warning` saying how many are missing; one holding none is refused.
+bool readAudioFile (const juce::File& file, juce::AudioBuffer<float>& buffer, double& sampleRate, juce::String& error,
+                    juce::String& warning);
 bool writeWavFile (const juce::File& file, const juce::AudioBuffer<float>& buffer, double sampleRate, juce::String& error);

@@ -5,6 +5,7 @@
 #include "ParameterValues.h"
 
 #include <chrono>
+#include <iostream>
 
 EditorTexture::EditorTexture (UnityEffectInstance& inst) : instance (inst)
 {
@@ -117,7 +118,7 @@ bool parseMouseAction (const juce::String& action, bool& isDrag, juce::Point<flo
             return false;
 
         for (const auto& part : parts)
-            if (part.trim().isEmpty() || ! part.trim().containsOnly ("+-.0123456789"))
+            if (! isPlainNumber (part.trim()))
                 return false;
 
         p = { parts[0].getFloatValue(), parts[1].getFloatValue() };
@@ -169,7 +170,7 @@ bool runEditorSession (const RenderRequest& request, juce::String& error)
 
         if (! parseMouseAction (text, a.isDrag, a.from, a.to))
         {
-            error = "bad mouse action '" + text + "'; use --click X,Y or --drag X1,Y1:X2,Y2";
+            error = "bad mouse action '--" + text + "'; use --click X,Y or --drag X1,Y1:X2,Y2 with plain numbers";
             return false;
         }
 
@@ -189,8 +190,13 @@ bool runEditorSession (const RenderRequest& request, juce::String& error)
     {
         if (request.playFile != juce::File())
         {
-            if (! readAudioFile (request.playFile, audio, sampleRate, error))
+            juce::String warning;
+
+            if (! readAudioFile (request.playFile, audio, sampleRate, error, warning))
                 return false;
+
+            if (warning.isNotEmpty())
+                std::cerr << "tessivar-host: warning: " << warning << std::endl;
         }
         else
         {

@@ -44,9 +44,11 @@ int fail (const juce::String& message)
     return 1;
 }
 
+// Digits only: no sign, point or trailing characters, and few enough that the value
+// cannot wrap around into the range.
 bool parseInt (const juce::String& text, int low, int high, int& value)
 {
-    if (text.isEmpty() || ! text.containsOnly ("0123456789"))
+    if (text.isEmpty() || text.length() > 9 || ! text.containsOnly ("0123456789"))
         return false;
 
     const auto v = text.getLargeIntValue();
@@ -236,12 +238,15 @@ int runProcess (const Options& options)
 {
     juce::AudioBuffer<float> input;
     double sampleRate = options.sampleRate;
-    juce::String error;
+    juce::String error, warning;
 
     if (options.input.isNotEmpty())
     {
-        if (! readAudioFile (resolvePath (options.input), input, sampleRate, error))
+        if (! readAudioFile (resolvePath (options.input), input, sampleRate, error, warning))
             return fail (error);
+
+        if (warning.isNotEmpty())
+            std::cerr << "tessivar-host: warning: " << warning << std::endl;
     }
     else
     {
@@ -304,7 +309,9 @@ int runProcess (const Options& options)
 }
 } // namespace
 
-int runHostCommand (int argc, char* argv[])
+namespace
+{
+int runCommand (int argc, char* argv[])
 {
     Options options;
     juce::String error;
@@ -341,4 +348,23 @@ int runHostCommand (int argc, char* argv[])
 
     std::cout << "wrote " << request.outputFile.getFullPathName() << std::endl;
     return 0;
+}
+} // namespace
+
+int runHostCommand (int argc, char* argv[])
+{
+    // Caught here, an exception unwinds the command's objects, so a half-written output's
+    // temporary file is deleted rather than left beside the target.
+    try
+    {
+        return runCommand (argc, argv);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return fail ("out of memory");
+    }
+    catch (const std::exception& e)
+    {
+        return fail (juce::String ("failed: ") + e.what());
+    }
 }

@@ -2,12 +2,6 @@
 
 namespace
 {
-bool isNumber (const juce::String& text)
-{
-    const auto t = text.trim();
-    return t.isNotEmpty() && t.containsOnly ("+-.0123456789eE") && t.containsAnyOf ("0123456789");
-}
-
 juce::String parameterNames (const UnityEffectInstance& instance)
 {
     juce::StringArray names;
@@ -41,6 +35,47 @@ std::vector<std::pair<juce::String, float>> choicesOf (UnityEffectInstance& inst
     return choices;
 }
 } // namespace
+
+bool isPlainNumber (const juce::String& text)
+{
+    auto p = text.getCharPointer();
+    const auto digits = [&p]
+    {
+        int n = 0;
+
+        for (; p.isDigit(); ++p)
+            ++n;
+
+        return n;
+    };
+
+    if (*p == '+' || *p == '-')
+        ++p;
+
+    auto mantissaDigits = digits();
+
+    if (*p == '.')
+    {
+        ++p;
+        mantissaDigits += digits();
+    }
+
+    if (mantissaDigits == 0)
+        return false;
+
+    if (*p == 'e' || *p == 'E')
+    {
+        ++p;
+
+        if (*p == '+' || *p == '-')
+            ++p;
+
+        if (digits() == 0)
+            return false;
+    }
+
+    return p.isEmpty();
+}
 
 juce::String parameterTextAt (UnityEffectInstance& instance, int index, float normalised)
 {
@@ -76,14 +111,14 @@ bool parseParameterSetting (UnityEffectInstance& instance, const juce::String& a
     const auto lowText = parameterTextAt (instance, index, 0.0f);
     const auto highText = parameterTextAt (instance, index, 1.0f);
 
-    if (isNumber (lowText) && isNumber (highText))
+    if (isPlainNumber (lowText.trim()) && isPlainNumber (highText.trim()))
     {
         if (unit.isNotEmpty() && valueText.endsWithIgnoreCase (unit))
             valueText = valueText.dropLastCharacters (unit.length()).trim();
 
-        if (! isNumber (valueText))
+        if (! isPlainNumber (valueText))
         {
-            error = "value '" + valueText + "' for " + paramName + " is not a number";
+            error = "value '" + valueText + "' for " + paramName + " is not a number (--set " + assignment + ")";
             return false;
         }
 

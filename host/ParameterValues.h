@@ -14,6 +14,10 @@ struct ParameterSetting
 bool parseParameterSetting (UnityEffectInstance& instance, const juce::String& assignment,
                             ParameterSetting& result, juce::String& error);
 
+// A decimal number and nothing else: one optional sign, digits with at most one point,
+// an optional exponent. "1.2.3", "+-5" and "12x" are not.
+bool isPlainNumber (const juce::String& text);
+
 // The parameter's shown text at a normalised value, leaving the parameter as it was.
 juce::String parameterTextAt (UnityEffectInstance& instance, int index, float normalised);
 

@@ -112,14 +112,17 @@ cmake --build "$fuzz" --target TessivarStateFuzzer -j"$jobs"
     fuzzer="$fuzz/TessivarStateFuzzer"
     mkdir -p "$fuzz/findings"
     "$fuzzer" --write-seeds "$fuzz/corpus"
-    if ! "$fuzzer" -max_total_time="${TESSIVAR_FUZZ_SECONDS:-60}" -max_len=8192 -timeout=20 -rss_limit_mb=4096 \
-        -print_final_stats=1 -artifact_prefix="$fuzz/findings/" "$fuzz/corpus" >"$fuzz/fuzz.log" 2>&1; then
+    # Inputs up to 256 kB from the start (no slow growth of the length limit), so deep,
+    # wide and long blocks are reached within the minute.
+    if ! "$fuzzer" -max_total_time="${TESSIVAR_FUZZ_SECONDS:-60}" -max_len=262144 -len_control=0 -timeout=20 \
+        -rss_limit_mb=4096 -dict=fuzz/StateBlock.dict -print_final_stats=1 -artifact_prefix="$fuzz/findings/" \
+        "$fuzz/corpus" >"$fuzz/fuzz.log" 2>&1; then
         tail -n 60 "$fuzz/fuzz.log"
         echo "the state-restore fuzzer found a failing block; it is in $fuzz/findings/:" >&2
         ls -l "$fuzz/findings" >&2
         exit 1
     fi
-    grep -E "^stat::number_of_executed_units|^stat::peak_rss_mb|cov: .* ft: " "$fuzz/fuzz.log" | tail -n 3
+    grep -E "^stat::number_of_executed_units|^stat::peak_rss_mb|^largest input run|cov: .* ft: " "$fuzz/fuzz.log" | tail -n 4
 )
 stage_times+=("state-restore fuzzing: $((SECONDS - stage)) s")
 
