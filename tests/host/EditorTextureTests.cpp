@@ -15,10 +15,10 @@
 // whole editor and swaps red and blue. The same scripted session plays twice through the
 // library's exports, once on JUCE's path (TESSIVAR_TEXTURE_PATH=juce when the textures
 // are handed over) and once on the editor's own, and the textures must be the same bytes
-// whenever the editor has come to rest. No audio plays: fed the same audio, two fresh
-// instances come to rest on meter readings that differ by a little from run to run, on
-// either path. The editor tests play the demo and compare every frame, with the timer
-// ticks driven by hand.
+// whenever the editor has come to rest. No audio plays: fed the same demo blocks and then
+// silence, two fresh instances come to rest on meter readings that differ by a little
+// from run to run, on JUCE's path against itself too. The editor tests play the demo and
+// compare every frame, with the timer ticks driven by hand.
 namespace
 {
 class ScopedTexturePath
