@@ -80,8 +80,8 @@ target_sources(Tessivar_Unity PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/platform/Unit
 # JUCE's Unity client hands out parameter descriptions that point into freed memory,
 # callbacks that take any index, instance IDs that can clash, and an audio path for two
 # channels only. Its entry points are compiled under other names; ours export the original
-# names, mend the definition, keep our own table of instances and route the editor exports
-# through it (platform/). Should this file name ever change, the entry points clash and
+# names, mend the definition, keep our own table of instances, route the editor exports
+# through it and let the editor write its texture itself (platform/). Should this file name ever change, the entry points clash and
 # the link fails.
 set(_tessivar_juce_unity_renames
     UnityGetAudioEffectDefinitions=juceUnityGetAudioEffectDefinitions
@@ -97,6 +97,7 @@ set_property(SOURCE "${JUCE_MODULES_DIR}/juce_audio_plugin_client/juce_audio_plu
 target_sources(Tessivar_Unity PRIVATE
     "${CMAKE_CURRENT_SOURCE_DIR}/platform/UnityEffectDefinition.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/platform/UnityEditorExports.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/platform/UnityEditorTexture.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/platform/UnityInstances.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/platform/SurroundProcessor.cpp")
 

@@ -5,8 +5,8 @@
 // by our ID, ignore an ID that no live instance holds, and hand JUCE's export the key
 // that JUCE's table holds for this instance alone.
 //
-// The render event arrives on Unity's render thread; it only posts the peer's repaint,
-// which JUCE's message thread then paints into the texture.
+// The texture's two, the render event and the texture hand-over, are in
+// UnityEditorTexture.cpp.
 
 #include <JuceHeader.h>
 
@@ -17,7 +17,6 @@
 // JUCE's exports under their compiled names; not among the library's exports.
 extern "C"
 {
-void UNITY_INTERFACE_API juceUnityInitialiseTexture (int id, void* textureHandle, int w, int h);
 void UNITY_INTERFACE_API juceUnityMouseDown (int id, float x, float y, UnityEventModifiers mods, int button);
 void UNITY_INTERFACE_API juceUnityMouseDrag (int id, float x, float y, UnityEventModifiers mods, int button);
 void UNITY_INTERFACE_API juceUnityMouseUp (int id, float x, float y, UnityEventModifiers mods);
@@ -28,24 +27,7 @@ void UNITY_INTERFACE_API juceUnitySetScreenBounds (int id, float x, float y, flo
 namespace
 {
 using tessivar::unity::findLiveInstance;
-
-void UNITY_INTERFACE_API onRenderEvent (int id)
-{
-    tessivar::unity::withLiveInstance (id, [] (tessivar::unity::LiveInstance& instance)
-                                       { instance.repaintTrigger->triggerAsyncUpdate(); });
-}
 } // namespace
-
-extern "C" UNITY_INTERFACE_EXPORT renderCallback UNITY_INTERFACE_API getRenderCallback()
-{
-    return onRenderEvent;
-}
-
-extern "C" UNITY_INTERFACE_EXPORT void UNITY_INTERFACE_API unityInitialiseTexture (int id, void* data, int w, int h)
-{
-    if (auto* instance = findLiveInstance (id))
-        juceUnityInitialiseTexture (instance->juceKey, data, w, h);
-}
 
 extern "C" UNITY_INTERFACE_EXPORT void UNITY_INTERFACE_API unityMouseDown (int id, float x, float y, UnityEventModifiers mods,
                                                                            int button)

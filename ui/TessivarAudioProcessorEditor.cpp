@@ -230,6 +230,16 @@ void TessivarAudioProcessorEditor::paint (juce::Graphics& g)
     }
 }
 
+bool TessivarAudioProcessorEditor::writeHostTexture (juce::uint8* pixels, int width, int height, bool wholeFrame)
+{
+    // The content's picture is the whole texture only while the content covers the
+    // editor, which paints nothing of its own over it.
+    if (! content.isVisible() || content.getBounds() != getLocalBounds())
+        return false;
+
+    return content.writeHostTexture (pixels, width, height, wholeFrame);
+}
+
 void TessivarAudioProcessorEditor::resized()
 {
     // The editor is 1100 x 630, but a host may set other bounds: everything follows

@@ -34,6 +34,11 @@ public:
     const EditorSkin& getSkin() const noexcept { return skin; }
     const juce::Image& getBackground() const noexcept { return backgroundCache; }
 
+    // Writes the editor's picture into a Unity texture of its own size (see
+    // CachedEditorContent::writeHostTexture); false, with nothing written, where it
+    // cannot and the texture is to be painted the usual way.
+    bool writeHostTexture (juce::uint8* pixels, int width, int height, bool wholeFrame);
+
 private:
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 

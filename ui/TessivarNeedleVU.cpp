@@ -65,10 +65,66 @@ juce::Point<float> hubSize (float capRadius, const juce::Image& image)
     return { hubHeight * (float) image.getWidth() / (float) juce::jmax (image.getHeight(), 1), hubHeight };
 }
 
+// The needle at one angle, as paint draws it.
+struct NeedleShape
+{
+    juce::Point<float> pivot, tip, base1, base2;
+    float capRadius;
+};
+
+NeedleShape needleShape (const DialGeometry& dial, float angle)
+{
+    NeedleShape n;
+    n.pivot = { dial.pivotX, dial.pivotY };
+    const float needleLength = dial.radius * 0.92f;
+    n.capRadius = pivotCapRadius (dial);
+    n.tip = dial.pointAt (angle, needleLength);
+
+    const auto axis = n.tip - n.pivot;
+    const float axisLength = std::sqrt (axis.x * axis.x + axis.y * axis.y);
+    const juce::Point<float> halfWidth = axisLength > 0.0001f
+                                           ? juce::Point<float> (-axis.y, axis.x) / axisLength * 3.4f
+                                           : juce::Point<float>();
+    n.base1 = n.pivot - halfWidth;
+    n.base2 = n.pivot + halfWidth;
+    return n;
+}
+
+// Every pixel the needle at this angle touches: blade, shadow, strokes, cap and the
+// monogram turning on it (its diagonal), with a margin for antialiasing.
+juce::Rectangle<int> needleArea (const NeedleShape& n, juce::Point<float> hub)
+{
+    const juce::Point<float> corners[] { n.base1, n.base2, n.tip };
+    const auto blade = juce::Rectangle<float>::findAreaContainingPoints (corners, 3);
+    const float hubReach = 0.5f * std::sqrt (hub.x * hub.x + hub.y * hub.y);
+    const float capReach = juce::jmax (n.capRadius + 0.6f, hubReach);
+    const auto cap = juce::Rectangle<float> (n.pivot.x - capReach, n.pivot.y - capReach, 2.0f * capReach, 2.0f * capReach);
+
+    // The shadow is the blade moved 0.7 px right and down.
+    return blade.getUnion (blade.translated (0.7f, 0.7f)).getUnion (cap).expanded (3.0f).getSmallestIntegerContainer();
+}
+
 bool powerIsOn (TessivarAudioProcessor& processor)
 {
     return processor.parameters.getRawParameterValue (ParamIDs::power)->load() > 0.5f;
 }
+
+// At or below -119 there is no meaningful level to show.
+juce::String readoutText (float value)
+{
+    return value <= -119.0f ? juce::String ("--") : juce::String ((double) value, 1);
+}
+
+// The three levels the strip shows; gain reduction reads as the level change it causes.
+struct Readout
+{
+    float in, gr, out;
+
+    explicit Readout (TessivarAudioProcessor& p)
+        : in (p.inputLevelDb.load()), gr (-p.gainReductionDb.load()), out (p.outputLevelDb.load()) {}
+
+    juce::String text() const { return readoutText (in) + "|" + readoutText (gr) + "|" + readoutText (out); }
+};
 } // namespace
 
 TessivarNeedleVU::TessivarNeedleVU (TessivarAudioProcessor& processorToRead)
@@ -140,7 +196,48 @@ void TessivarNeedleVU::timerCallback()
         needleVelocity = 0.0f;
     }
 
-    repaint();
+    repaintWhatChanged (on);
+}
+
+// A tick redraws only what moved: the needle where it was and where it is now (the kept
+// face shows through everywhere else), and the strip when its numbers differ from those
+// of its last repaint. The face itself, on a new mode, size or power state, means all of it.
+void TessivarNeedleVU::repaintWhatChanged (bool on)
+{
+    const auto dial = dialGeometry (faceBounds);
+    const auto shape = needleShape (dial, dbToAngleDegrees (needleDb) * radiansPerDegree);
+    const auto hub = hubImage.isValid() ? hubSize (shape.capRadius, hubImage) : juce::Point<float>();
+    const auto area = needleArea (shape, hub);
+
+    const auto readout = Readout (processor).text();
+
+    if (faceDirty || on != facePowered || invalidatedNeedle.isEmpty())
+    {
+        repaint();
+        invalidatedNeedle = area;
+        invalidatedNeedleDb = needleDb;
+        requestedReadout = readout;
+        return;
+    }
+
+    if (needleDb != invalidatedNeedleDb)
+    {
+        repaint (invalidatedNeedle.getUnion (area));
+        invalidatedNeedle = area;
+        invalidatedNeedleDb = needleDb;
+    }
+
+    if (readout != requestedReadout)
+    {
+        repaint (readoutStrip());
+        requestedReadout = readout;
+    }
+}
+
+juce::Rectangle<int> TessivarNeedleVU::readoutStrip() const
+{
+    const int stripTop = getHeight() - readoutStripHeight (getHeight());
+    return { 0, stripTop, getWidth(), getHeight() - stripTop };
 }
 
 float TessivarNeedleVU::dbToAngleDegrees (float value) const
@@ -179,20 +276,13 @@ void TessivarNeedleVU::paint (juce::Graphics& g)
         g.drawImageAt (faceImage, 0, 0);
 
     const auto dial = dialGeometry (faceBounds);
-    const juce::Point<float> pivot { dial.pivotX, dial.pivotY };
-    const float needleLength = dial.radius * 0.92f;
-    const float capRadius = pivotCapRadius (dial);
-
     const float angle = dbToAngleDegrees (needleDb) * radiansPerDegree;
-    const auto tip = dial.pointAt (angle, needleLength);
-
-    const auto axis = tip - pivot;
-    const float axisLength = std::sqrt (axis.x * axis.x + axis.y * axis.y);
-    const juce::Point<float> halfWidth = axisLength > 0.0001f
-                                           ? juce::Point<float> (-axis.y, axis.x) / axisLength * 3.4f
-                                           : juce::Point<float>();
-    const auto base1 = pivot - halfWidth;
-    const auto base2 = pivot + halfWidth;
+    const auto needle = needleShape (dial, angle);
+    const auto pivot = needle.pivot;
+    const auto tip = needle.tip;
+    const auto base1 = needle.base1;
+    const auto base2 = needle.base2;
+    const float capRadius = needle.capRadius;
 
     const auto needleColour = needleIvory.withMultipliedBrightness (juce::jmax (k, 0.25f));
 
@@ -269,18 +359,17 @@ void TessivarNeedleVU::paint (juce::Graphics& g)
         g.drawText (caption, juce::Rectangle<float> ((float) x, (float) (stripTop + 3), (float) textWidth, 9.0f),
                     juce::Justification::left, true);
 
-        // At or below -119 there is no meaningful level to show.
-        const juce::String text = value <= -119.0f ? juce::String ("--") : juce::String ((double) value, 1);
+        const auto text = readoutText (value);
         g.setFont (tessivar::makeFont (tessivar::FontOptions ({}, 12.5f, juce::Font::bold)));
         g.setColour (SkinColours::amber.withAlpha (k));
         g.drawText (text, juce::Rectangle<float> ((float) x, (float) (stripTop + 14), (float) textWidth, 18.0f),
                     juce::Justification::left, true);
     };
 
-    drawReadout (0, "IN", processor.inputLevelDb.load());
-    // Gain reduction reads as the level change it causes.
-    drawReadout (1, "GR", -processor.gainReductionDb.load());
-    drawReadout (2, "OUT", processor.outputLevelDb.load());
+    const Readout readout (processor);
+    drawReadout (0, "IN", readout.in);
+    drawReadout (1, "GR", readout.gr);
+    drawReadout (2, "OUT", readout.out);
 }
 
 void TessivarNeedleVU::renderFace (bool powered)

@@ -8,7 +8,9 @@ class TessivarAudioProcessor;
 
 // The moving-needle meter: IN, GR or OUT on a spring-damped needle over a cached
 // dial face, with the three levels as numbers in a strip underneath. Follows Power
-// by sinking to rest and dimming rather than hiding.
+// by sinking to rest and dimming rather than hiding. Each tick asks for a repaint of
+// only the needle's old and new places and of the numbers that changed, so that a
+// parent that keeps its picture redraws the face from the kept image just there.
 class TessivarNeedleVU : public juce::Component,
                          public juce::Timer
 {
@@ -31,6 +33,8 @@ public:
 
 private:
     void renderFace (bool powered);
+    void repaintWhatChanged (bool on);
+    juce::Rectangle<int> readoutStrip() const;
 
     // Each dB table rises strictly; the angle beside each point is where the needle
     // points at that value. The face's marks come from the same tables.
@@ -50,6 +54,12 @@ private:
     FlipCancellingImage faceForHost;
     bool faceDirty = true;
     bool facePowered = true;
+
+    // What the ticks last asked to be drawn: the needle's area and value, and the strip's
+    // numbers.
+    juce::Rectangle<int> invalidatedNeedle;
+    float invalidatedNeedleDb = 0.0f;
+    juce::String requestedReadout;
 
     // Unit tests look at the needle state and the face cache.
     friend struct TessivarNeedleVUTestAccess;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <thread>
 
 // The host's audio thread processes blocks through the library while its main thread
@@ -169,6 +170,85 @@ TEST (HostThreads, AudioThreadProcessesWhileTheMainThreadDrivesTheEditor)
     // The editor kept painting the skin all along.
     const auto picture = texture.snapshot();
     EXPECT_EQ (picture.getPixelAt (550, 315).getAlpha(), 255);
+}
+
+// Unity issues the render event on its render thread, once for each frame the main thread
+// queues it (GL.IssuePluginEvent). The library only posts the frame from there; the editor
+// paints on the main thread, in the message pump. Events keep coming for an instance
+// while it goes, and after.
+TEST (HostThreads, RenderEventsFromAnotherThreadArePaintedByTheMessagePump)
+{
+    const TestWatchdog watchdog (std::chrono::seconds (900), "render events from another thread");
+    UnityEffectInstance instance (sharedPluginLibrary(), sampleRate, blockSize);
+    EditorTexture texture (instance);
+    AudioThread audio (instance);
+
+    auto going = std::make_unique<UnityEffectInstance> (sharedPluginLibrary(), sampleRate, blockSize);
+    auto goingTexture = std::make_unique<EditorTexture> (*going);
+
+    const auto render = instance.library.getRenderCallback();
+    const int ids[] { instance.instanceId(), going->instanceId() };
+    std::atomic<bool> stop { false };
+    std::atomic<int> queued { 0 }, issued { 0 };
+
+    std::thread renderThread ([&]
+                              {
+                                  while (! stop.load())
+                                  {
+                                      if (issued.load() < queued.load())
+                                      {
+                                          for (auto id : ids)
+                                              render (id);
+
+                                          ++issued;
+                                      }
+                                      else
+                                      {
+                                          std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                                      }
+                                  }
+                              });
+
+    const auto frame = [&]
+    {
+        ++queued;
+        instance.library.dispatchPendingMessages();
+        runHostMessageLoop();
+        std::this_thread::sleep_for (std::chrono::milliseconds (4));
+    };
+
+    for (int i = 0; i < 2 * (int) std::size (clickSpots); ++i)
+    {
+        const auto& spot = clickSpots[(size_t) i % std::size (clickSpots)];
+        texture.mouseDown (spot.x, spot.y);
+        frame();
+        texture.mouseUp (spot.x, spot.y);
+        frame();
+
+        if (i == (int) std::size (clickSpots))
+        {
+            goingTexture.reset();
+            going.reset();
+        }
+    }
+
+    // The last frames the other thread was asked for, painted.
+    for (int wait = 0; wait < 5000 && issued.load() < queued.load(); ++wait)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+    stop = true;
+    renderThread.join();
+    audio.stopAndJoin();
+    instance.library.dispatchPendingMessages();
+    runHostMessageLoop();
+
+    EXPECT_EQ (issued.load(), queued.load());
+    EXPECT_TRUE (audio.allFinite());
+
+    // The frames the other thread asked for were painted: the skin, opaque.
+    const auto picture = texture.snapshot();
+    EXPECT_EQ (picture.getPixelAt (550, 315).getAlpha(), 255);
+    EXPECT_EQ (picture.getPixelAt (5, 5).getAlpha(), 255);
 }
 
 TEST (HostThreads, InstancesComeAndGoWhileAnotherOneProcesses)

@@ -5,6 +5,7 @@
 
 #include "ParamIDs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -15,7 +16,9 @@
 // redrawing only what changed. These tests paint every frame of a scripted session
 // twice, as JUCE's Unity peer does (through a vertical flip, over the last frame's
 // texture, then red and blue swapped): once through that picture and once directly,
-// and require the two textures to be the same bytes.
+// and require the two textures to be the same bytes. A third texture is written by the
+// editor itself, only the spans that changed, and must be the same bytes as the peer's
+// paint through the picture after every frame.
 using namespace editortest;
 
 namespace
@@ -46,6 +49,18 @@ public:
             for (int x = 0; x < w; ++x, p += 4)
                 std::swap (p[0], p[2]);
         }
+    }
+
+    // A texture the host hands over holding whatever bytes it holds.
+    void handOver (int w, int h, juce::uint8 leftover)
+    {
+        if (image.getWidth() != w || image.getHeight() != h)
+            image = juce::Image (juce::Image::ARGB, w, h, false, juce::SoftwareImageType());
+
+        juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
+
+        for (int y = 0; y < h; ++y)
+            std::memset (data.getLinePointer (y), leftover, (size_t) w * 4);
     }
 
     juce::Image image;
@@ -131,6 +146,59 @@ void fillBlock (juce::AudioBuffer<float>& block, juce::int64& position)
     }
 }
 
+// A texture the editor writes itself, as the host hands it over: a new buffer of
+// leftover bytes on every new size, and on request another one at the same size (new
+// address) or the same one refilled (same address, announced as new). The peers'
+// textures it is compared with are handed the same bytes: the peer paints over them.
+struct WrittenTexture
+{
+    std::vector<juce::uint8> bytes;
+    int w = 0, h = 0;
+    bool announcedNew = true;
+
+    void fresh (std::initializer_list<PeerTexture*> peers, int width, int height, juce::uint8 leftover)
+    {
+        std::vector<juce::uint8> replacement ((size_t) width * (size_t) height * 4, leftover);
+        bytes.swap (replacement); // the old buffer is still alive here: a different address
+        w = width;
+        h = height;
+        for (auto* peer : peers)
+            peer->handOver (width, height, leftover);
+    }
+
+    void refill (std::initializer_list<PeerTexture*> peers, juce::uint8 leftover)
+    {
+        std::fill (bytes.begin(), bytes.end(), leftover);
+        announcedNew = true;
+        for (auto* peer : peers)
+            peer->handOver (w, h, leftover);
+    }
+};
+
+// The rows (editor coordinates) where a written texture differs from the peer's image.
+juce::String differingRows (const WrittenTexture& t, const juce::Image& peer)
+{
+    if (peer.getWidth() != t.w || peer.getHeight() != t.h)
+        return "sizes differ";
+
+    const juce::Image::BitmapData d (peer, juce::Image::BitmapData::readOnly);
+    juce::Range<int> rows;
+    int count = 0;
+
+    for (int y = 0; y < t.h; ++y)
+    {
+        if (std::memcmp (d.getLinePointer (y), t.bytes.data() + (size_t) y * (size_t) t.w * 4, (size_t) t.w * 4) != 0)
+        {
+            const int editorRow = t.h - 1 - y;
+            rows = count == 0 ? juce::Range<int> (editorRow, editorRow + 1) : rows.getUnionWith (editorRow);
+            ++count;
+        }
+    }
+
+    return count == 0 ? juce::String() : juce::String (count) + " rows differ, between " + juce::String (rows.getStart())
+                                             + " and " + juce::String (rows.getEnd() - 1);
+}
+
 struct Step
 {
     const char* what;
@@ -175,6 +243,17 @@ protected:
         }
 
         const auto w = editor().getWidth(), h = editor().getHeight();
+
+        // The editor writes its own texture first, as the library's render path does: the
+        // picture is brought up to date there, and the peer's paint below only copies it.
+        if (written.w != w || written.h != h)
+        {
+            written.fresh ({ &cached, &direct }, w, h, 0x5A);
+            written.announcedNew = true;
+        }
+
+        const auto wroteTexture = editor().writeHostTexture (written.bytes.data(), w, h, written.announcedNew);
+        written.announcedNew = false;
         cached.paint ([this] (juce::Graphics& g) { editor().paintEntireComponent (g, true); }, w, h);
 
         // Directly: what the peer painted before the content kept a picture.
@@ -186,6 +265,16 @@ protected:
                           content().paintEntireComponent (g, false);
                       },
                       w, h);
+
+        if (! wroteTexture)
+        {
+            writtenMismatches.push_back ("frame " + std::to_string (frameCount) + " (" + what + "): not written");
+        }
+        else if (const auto rows = differingRows (written, cached.image); rows.isNotEmpty())
+        {
+            writtenMismatches.push_back ("frame " + std::to_string (frameCount) + " (" + what + "), written texture: "
+                                         + rows.toStdString());
+        }
 
         auto d = compare (cached.image, direct.image);
 
@@ -240,6 +329,8 @@ protected:
 
     EditorRig rig;
     PeerTexture cached, direct;
+    WrittenTexture written;
+    std::vector<std::string> writtenMismatches;
     int thdDriftFrames = 0;
     int edgeColumnFrames = 0;
     bool justResized = false;
@@ -291,12 +382,55 @@ TEST_F (CachedFrames, EveryFrameOfAScriptedSessionIsTheSameBytesAsADirectPaint)
         { "resized back with About shown", 4, [&] { e.setSize (1100, 630); justResized = true; } },
         { "About closed again", 4, [&] { press (*Parts::aboutOverlay (e), { 20.0f, 610.0f }); } },
         { "Clip Drive back down", 10, [&] { rig.hostSets (ParamIDs::clipDrive, 0.0f); } },
+        { "a new texture of the same size", 3, [&] { written.fresh ({ &cached, &direct }, e.getWidth(), e.getHeight(), 0x33); } },
+        { "the same texture handed over again", 3, [&] { written.refill ({ &cached, &direct }, 0x99); } },
+        { "Input knob dragged down", 4, [&] { dragKnob (Parts::inputKnob (e), 50.0f); } },
     });
 
     for (const auto& m : mismatches)
         ADD_FAILURE() << m;
 
+    for (const auto& m : writtenMismatches)
+        ADD_FAILURE() << m;
+
     // The exceptions stay exceptions: a handful of frames, never the rule.
     EXPECT_LE (thdDriftFrames, 10);
     EXPECT_LE (edgeColumnFrames, 1);
+}
+
+// Where the picture cannot stand for the texture the editor writes nothing and says so,
+// and the caller paints the texture the peer's way.
+TEST_F (CachedFrames, TextureTheEditorCannotStandForIsLeftUntouched)
+{
+    struct Case
+    {
+        const char* what;
+        int w, h;
+        bool cacheOn, flipped, nullPixels;
+    };
+
+    const Case cases[] {
+        { "another width", 1000, 630, true, true, false },
+        { "another height", 1100, 600, true, true, false },
+        { "no pixels", 1100, 630, true, true, true },
+        { "cache off", 1100, 630, false, true, false },
+        { "a host that does not flip", 1100, 630, true, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        content().setCacheEnabled (c.cacheOn);
+        content().setHostFlipsVertically (c.flipped);
+        std::vector<juce::uint8> texture ((size_t) c.w * (size_t) c.h * 4, 0x77);
+
+        EXPECT_FALSE (editor().writeHostTexture (c.nullPixels ? nullptr : texture.data(), c.w, c.h, true));
+        EXPECT_TRUE (std::all_of (texture.begin(), texture.end(), [] (juce::uint8 b) { return b == 0x77; }));
+    }
+
+    content().setCacheEnabled (true);
+    content().setHostFlipsVertically (true);
+    std::vector<juce::uint8> texture ((size_t) 1100 * 630 * 4, 0x77);
+    EXPECT_TRUE (editor().writeHostTexture (texture.data(), 1100, 630, true));
+    EXPECT_EQ (texture[(size_t) (315 * 1100 + 550) * 4 + 3], 255);
 }
