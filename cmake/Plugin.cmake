@@ -18,7 +18,7 @@ endif()
 juce_add_plugin(Tessivar
     PRODUCT_NAME "Tessivar"
     COMPANY_NAME "Brisquel System"
-    VERSION 1.1.3
+    VERSION ${PROJECT_VERSION}
     PLUGIN_MANUFACTURER_CODE Brsq
     PLUGIN_CODE Tsvr
     FORMATS Unity
@@ -39,7 +39,12 @@ set_source_files_properties("${CMAKE_CURRENT_SOURCE_DIR}/ui/PrefilteredImage.cpp
     PROPERTIES INCLUDE_DIRECTORIES "${TESSIVAR_STB_INCLUDE_DIR}")
 juce_generate_juce_header(Tessivar)
 
+# The version, for the code that shows it.
+configure_file("${CMAKE_CURRENT_SOURCE_DIR}/common/TessivarVersion.h.in"
+    "${CMAKE_CURRENT_BINARY_DIR}/generated/TessivarVersion.h" @ONLY)
+
 target_include_directories(Tessivar PUBLIC
+    "${CMAKE_CURRENT_BINARY_DIR}/generated"
     "${CMAKE_CURRENT_SOURCE_DIR}"
     "${CMAKE_CURRENT_SOURCE_DIR}/common"
     "${CMAKE_CURRENT_SOURCE_DIR}/dsp"
@@ -108,6 +113,18 @@ tessivar_apply_sanitizers(Tessivar_Unity)
 # A missing symbol must fail the link, not the host's dlopen.
 target_link_options(Tessivar_Unity PRIVATE "LINKER:--no-undefined")
 
+# What ships: the same library without its symbols, in stripped/ beside it.
+function(tessivar_add_stripped_copy target)
+    add_custom_command(TARGET ${target} PRE_LINK
+        COMMAND "${CMAKE_COMMAND}" -E make_directory "$<TARGET_FILE_DIR:${target}>/stripped"
+        VERBATIM)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND "${CMAKE_STRIP}" --strip-all -o
+            "$<TARGET_FILE_DIR:${target}>/stripped/$<TARGET_FILE_NAME:${target}>"
+            "$<TARGET_FILE:${target}>"
+        VERBATIM)
+endfunction()
+
 # Unity finds the plug-in by this exact file name.
 set_target_properties(Tessivar_Unity PROPERTIES PREFIX "" OUTPUT_NAME "audioplugin_Tessivar")
 
@@ -133,6 +150,18 @@ else()
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${TESSIVAR_UNITY_EXPORTS_DEF}")
     target_link_options(Tessivar_Unity PRIVATE "LINKER:--version-script=${TESSIVAR_UNITY_VERSION_SCRIPT}")
     set_property(TARGET Tessivar_Unity APPEND PROPERTY LINK_DEPENDS "${TESSIVAR_UNITY_VERSION_SCRIPT}")
+
+    # The C++ runtime is linked in, so that the library asks nothing of the host's
+    # libstdc++ (an older one, or one the host process brought along); the version script
+    # keeps its symbols local. libgcc_s stays shared: every system has it. Sanitizer
+    # builds keep the shared runtime their interceptors are made for; they do not ship.
+    # The linker drops what nothing calls: libstdc++'s locale code drags in
+    # std::random_device, whose arc4random would raise the glibc the library asks for
+    # to 2.36, beyond Ubuntu 22.04's.
+    if(TESSIVAR_SANITIZE STREQUAL "")
+        target_link_options(Tessivar_Unity PRIVATE -static-libstdc++ "LINKER:--gc-sections")
+    endif()
+    tessivar_add_stripped_copy(Tessivar_Unity)
 endif()
 
 # Tests and benchmarks compile against the plug-in's own headers with the same JUCE

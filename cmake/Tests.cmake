@@ -38,6 +38,21 @@ if(TESSIVAR_UNITY_VERSION_SCRIPT)
     set_tests_properties(UnityLibrary.ExportsExactlyItsEntryPoints PROPERTIES LABELS library)
 endif()
 
+# What the shipped Linux library asks of the system it is loaded on: glibc's own
+# libraries, libgcc_s and libz, and glibc 2.35 (Ubuntu 22.04) at most. Sanitizer builds
+# link their runtimes and do not ship, so only a plain build checks it; the test command
+# runs it in its Release stage.
+if(TESSIVAR_UNITY_VERSION_SCRIPT AND TESSIVAR_SANITIZE STREQUAL "")
+    set(TESSIVAR_LINUX_SYSTEM_LIBRARIES
+        libc.so.6 libm.so.6 libdl.so.2 libpthread.so.0 librt.so.1 ld-linux-x86-64.so.2
+        libgcc_s.so.1 libz.so.1)
+    add_test(NAME UnityLibrary.NeedsOnlyWhatEverySupportedSystemHas
+        COMMAND "${CMAKE_COMMAND}" -DOBJDUMP=${CMAKE_OBJDUMP} -DLIBRARY=$<TARGET_FILE:Tessivar_Unity>
+            "-DALLOWED=${TESSIVAR_LINUX_SYSTEM_LIBRARIES}" -DGLIBC_FLOOR=2.35
+            -P "${CMAKE_CURRENT_SOURCE_DIR}/cmake/CheckLibraryNeeds.cmake")
+    set_tests_properties(UnityLibrary.NeedsOnlyWhatEverySupportedSystemHas PROPERTIES LABELS release)
+endif()
+
 # The committed skin is exactly what the art program paints.
 if(TARGET TessivarSkinArt)
     add_test(NAME SkinArt.RepaintsEveryResourceByteForByte

@@ -16,20 +16,7 @@ set(TESSIVAR_WINDOWS_DEPS_DIR "${CMAKE_BINARY_DIR}/windows-deps" CACHE PATH
     "Where the cross-built libpng, libjpeg-turbo and Google Benchmark go")
 set(_tessivar_deps_prefix "${TESSIVAR_WINDOWS_DEPS_DIR}/prefix")
 
-# Runs scripts/build-windows-deps.sh for one set of libraries unless its stamp is there.
-function(tessivar_cross_build_deps what description out_dir)
-    if(NOT EXISTS "${out_dir}/prefix/.complete")
-        message(STATUS "Cross-building ${description} into ${out_dir}")
-        execute_process(
-            COMMAND "${CMAKE_SOURCE_DIR}/scripts/build-windows-deps.sh" "${out_dir}" ${what}
-            RESULT_VARIABLE result)
-        if(NOT result EQUAL 0)
-            message(FATAL_ERROR "scripts/build-windows-deps.sh ${what} failed (${result})")
-        endif()
-    endif()
-endfunction()
-
-tessivar_cross_build_deps(images "libpng and libjpeg-turbo" "${TESSIVAR_WINDOWS_DEPS_DIR}")
+tessivar_build_deps(windows images "libpng and libjpeg-turbo" "${TESSIVAR_WINDOWS_DEPS_DIR}")
 
 foreach(_lib png16 jpeg)
     add_library(tessivar_windows_${_lib} STATIC IMPORTED)
@@ -44,7 +31,7 @@ target_link_libraries(juce_graphics INTERFACE tessivar_windows_png16 tessivar_wi
 # Google Benchmark has no MinGW package either: with benchmarks on, it is cross-built as
 # a static library from Debian's source package, beside the image libraries.
 if(TESSIVAR_BUILD_BENCHMARKS)
-    tessivar_cross_build_deps(benchmark "Google Benchmark" "${TESSIVAR_WINDOWS_DEPS_DIR}/benchmark")
+    tessivar_build_deps(windows benchmark "Google Benchmark" "${TESSIVAR_WINDOWS_DEPS_DIR}/benchmark")
     find_package(benchmark CONFIG REQUIRED PATHS "${TESSIVAR_WINDOWS_DEPS_DIR}/benchmark/prefix"
         NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
 endif()
@@ -57,15 +44,7 @@ function(tessivar_windows_plugin_library target)
     set_target_properties(${target} PROPERTIES PREFIX "" IMPORT_PREFIX "" SUFFIX ".dll")
     set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${TESSIVAR_UNITY_EXPORTS_DEF}")
 
-    # What ships: the same library without its symbols.
-    add_custom_command(TARGET ${target} POST_BUILD
-        COMMAND "${CMAKE_STRIP}" --strip-all -o
-            "$<TARGET_FILE_DIR:${target}>/stripped/$<TARGET_FILE_NAME:${target}>"
-            "$<TARGET_FILE:${target}>"
-        VERBATIM)
-    add_custom_command(TARGET ${target} PRE_LINK
-        COMMAND "${CMAKE_COMMAND}" -E make_directory "$<TARGET_FILE_DIR:${target}>/stripped"
-        VERBATIM)
+    tessivar_add_stripped_copy(${target})
 endfunction()
 
 # Build-tree paths compiled into the host and the tests, as the Windows programs see

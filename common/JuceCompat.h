@@ -4,25 +4,10 @@
 
 #include <JuceHeader.h>
 
-#include <cfloat>
-#include <cmath>
+#include "ApproximatelyEqual.h"
 
 namespace tessivar
 {
-// JUCE 8's approximatelyEqual with its default tolerance: equal when the difference
-// is within FLT_MIN absolutely or within FLT_EPSILON of the larger magnitude.
-// (JUCE 7's version is relative only and so never equates a value with zero.)
-inline bool approximatelyEqual (float a, float b, float absoluteTolerance = FLT_MIN,
-                                float relativeTolerance = FLT_EPSILON) noexcept
-{
-    if (! (std::isfinite (a) && std::isfinite (b)))
-        return a == b;
-
-    const auto diff = std::abs (a - b);
-    return diff <= absoluteTolerance || diff <= relativeTolerance * std::max (std::abs (a), std::abs (b));
-}
-
-#if JUCE_MODULE_AVAILABLE_juce_graphics // the dsp module builds without JUCE's graphics
 // JUCE 8's FontOptions: a font described by typeface name, style, height and kerning.
 // An empty name stands for the default sans-serif typeface.
 class FontOptions
@@ -113,5 +98,4 @@ inline float getStringWidth (const juce::Font& font, juce::StringRef text)
     glyphs.addLineOfText (font, text, 0.0f, 0.0f);
     return glyphs.getBoundingBox (0, -1, true).getWidth();
 }
-#endif
 } // namespace tessivar

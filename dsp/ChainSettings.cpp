@@ -1,6 +1,6 @@
 #include "dsp/ChainSettings.h"
 
-#include "common/JuceCompat.h"
+#include "common/ApproximatelyEqual.h"
 
 #include <cmath>
 

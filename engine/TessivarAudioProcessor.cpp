@@ -4,7 +4,6 @@
 #include "TessivarAudioProcessorEditor.h"
 
 #include "dsp/CompressorChain.h"
-#include "dsp/ParameterTable.h"
 
 #include <cmath>
 
@@ -15,17 +14,8 @@ TessivarAudioProcessor::TessivarAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, "PARAMETERS", createParameterLayout())
 {
-    inputParam = parameters.getRawParameterValue (ParamIDs::input);
-    outputParam = parameters.getRawParameterValue (ParamIDs::output);
-    attackParam = parameters.getRawParameterValue (ParamIDs::attack);
-    releaseParam = parameters.getRawParameterValue (ParamIDs::release);
-    ratioParam = parameters.getRawParameterValue (ParamIDs::ratio);
-    scCutoffParam = parameters.getRawParameterValue (ParamIDs::scCutoff);
-    powerParam = parameters.getRawParameterValue (ParamIDs::power);
-    clipDriveParam = parameters.getRawParameterValue (ParamIDs::clipDrive);
-    clipOnParam = parameters.getRawParameterValue (ParamIDs::clipOn);
-    limitParam = parameters.getRawParameterValue (ParamIDs::limit);
-    externalScParam = parameters.getRawParameterValue (ParamIDs::externalSc);
+    for (std::size_t i = 0; i < rawParameterMembers.size(); ++i)
+        this->*rawParameterMembers[i] = parameters.getRawParameterValue (tessivar::parameterTable[i].id);
 }
 
 TessivarAudioProcessor::~TessivarAudioProcessor() = default;
@@ -45,13 +35,10 @@ void TessivarAudioProcessor::releaseResources() {}
 void TessivarAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     // Each raw value loaded once, in table order.
-    const std::atomic<float>* const rawValues[] = { inputParam,    outputParam, attackParam,    releaseParam,
-                                                    ratioParam,    scCutoffParam, powerParam,   clipDriveParam,
-                                                    clipOnParam,   limitParam,  externalScParam };
     tessivar::RawParameterValues raw;
 
     for (size_t i = 0; i < raw.size(); ++i)
-        raw[i] = rawValues[i]->load();
+        raw[i] = (this->*rawParameterMembers[i])->load();
 
     const auto settings = tessivar::dsp::settingsFromRawValues (raw);
 
@@ -143,14 +130,15 @@ void TessivarAudioProcessor::setStateInformation (const void* data, int sizeInBy
     }
 
     // A restored session always starts from the shortest release and the slowest attack.
-    const auto setToValue = [this] (const char* id, float value)
+    const auto setToValue = [this] (std::size_t index, float value)
     {
-        if (auto* parameter = parameters.getParameter (id))
+        if (auto* parameter = parameters.getParameter (tessivar::parameterTable[index].id))
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     };
 
-    setToValue (ParamIDs::attack, tessivar::parameterTable[tessivar::ParamIndex::attack].end);
-    setToValue (ParamIDs::release, tessivar::parameterTable[tessivar::ParamIndex::release].start);
+    namespace ParamIndex = tessivar::ParamIndex;
+    setToValue (ParamIndex::attack, tessivar::parameterTable[ParamIndex::attack].end);
+    setToValue (ParamIndex::release, tessivar::parameterTable[ParamIndex::release].start);
 }
 
 bool TessivarAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

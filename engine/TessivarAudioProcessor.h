@@ -2,11 +2,13 @@
 
 #include <JuceHeader.h>
 
+#include <array>
 #include <atomic>
 #include <vector>
 
 #include "dsp/ChannelCompressorState.h"
 #include "dsp/ParamIDs.h"
+#include "dsp/ParameterTable.h"
 
 class TessivarAudioProcessor : public juce::AudioProcessor
 {
@@ -65,3 +67,23 @@ public:
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessivarAudioProcessor)
 };
+
+// The raw-value members above, in the parameter table's order: the one list that pairs
+// each row of the table with its member. The constructor fills them and the audio thread
+// reads them through it, by the row's index.
+inline constexpr std::array<std::atomic<float>* TessivarAudioProcessor::*, tessivar::ParamIndex::count>
+    rawParameterMembers { { &TessivarAudioProcessor::inputParam, &TessivarAudioProcessor::outputParam,
+                            &TessivarAudioProcessor::attackParam, &TessivarAudioProcessor::releaseParam,
+                            &TessivarAudioProcessor::ratioParam, &TessivarAudioProcessor::scCutoffParam,
+                            &TessivarAudioProcessor::powerParam, &TessivarAudioProcessor::clipDriveParam,
+                            &TessivarAudioProcessor::clipOnParam, &TessivarAudioProcessor::limitParam,
+                            &TessivarAudioProcessor::externalScParam } };
+
+// A row left out would leave a member unfilled and the audio thread reading null.
+static_assert ([]
+{
+    for (auto member : rawParameterMembers)
+        if (member == nullptr)
+            return false;
+    return true;
+}());

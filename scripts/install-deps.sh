@@ -14,6 +14,10 @@ packages=(
     # libpng and libjpeg-turbo (dpkg-dev unpacks them), wine64 and an X server for the
     # tests.
     g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev wine64 xvfb xauth python3
+    # The Linux library's static libpng, libjpeg-turbo and FreeType are built from their
+    # source packages too (dpkg-dev, the deb-src entry below); the test command loads the
+    # library in a minimal Debian system that debootstrap makes.
+    debootstrap
 )
 
 missing=()
@@ -31,7 +35,7 @@ if [ "${#missing[@]}" -gt 0 ]; then
     apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# scripts/build-windows-deps.sh fetches Debian's libpng and libjpeg-turbo sources with
+# scripts/build-deps.sh fetches Debian's libpng, libjpeg-turbo and FreeType sources with
 # apt-get source, which needs deb-src entries: the machine's main archive, as sources
 # (not the security archive, whose mirror here serves no sources).
 if ! apt-get source --print-uris -qq libpng1.6 >/dev/null 2>&1; then

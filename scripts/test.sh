@@ -2,7 +2,11 @@
 # Installs what is missing, builds everything from scratch and runs the whole test suite;
 # then the same code again under the sanitizers, and the state-restore fuzzer.
 #
-#   1. Release build, every test.
+#   1. Release build, every test (with the check of what the shipped Linux library
+#      needs from the system, label release).
+#   1b. The Linux library in a minimal Debian 12 system (debootstrap, cached in
+#      build/minimal-bookworm; needs root): same definition, audio and editor frame as
+#      outside (scripts/check-minimal-system.sh).
 #   2. AddressSanitizer + UndefinedBehaviorSanitizer (gcc, Debug: JUCE's assertions and
 #      leak detector live), the unit, chain and library tests.
 #   3. ThreadSanitizer (gcc), the library tests: the audio thread against the host's
@@ -33,12 +37,19 @@ stage_times+=("release build and tests: $((SECONDS - start)) s")
 jobs="$(nproc)"
 root="$(pwd)"
 
-# Only what the tests need: no benchmarks, no skin painter.
+# 1b. What a Unity editor's machine may lack: the library loaded in a minimal system.
+stage=$SECONDS
+scripts/check-minimal-system.sh "$build" build/minimal-bookworm
+stage_times+=("minimal Debian system: $((SECONDS - stage)) s")
+
+# Only what the tests need: no benchmarks, no skin painter; the static libraries built by
+# stage 1's configure serve every Linux build.
 configure_flavour() {
     local dir="$1"
     shift
     rm -rf "$dir"
-    cmake -S . -B "$dir" -DTESSIVAR_BUILD_BENCHMARKS=OFF -DTESSIVAR_BUILD_SKIN_ART=OFF "$@" >"$dir.configure.log" 2>&1 ||
+    cmake -S . -B "$dir" -DTESSIVAR_BUILD_BENCHMARKS=OFF -DTESSIVAR_BUILD_SKIN_ART=OFF \
+        -DTESSIVAR_LINUX_DEPS_DIR="$root/$build/linux-deps" "$@" >"$dir.configure.log" 2>&1 ||
         { cat "$dir.configure.log"; return 1; }
 }
 

@@ -4,13 +4,14 @@
 #include "PrefilteredImage.h"
 #include "SkinColours.h"
 #include "TessivarLookAndFeel.h"
+#include "TessivarVersion.h"
 
 #include "BinaryData.h"
 
 namespace
 {
 const char* const linkText = "Visit brisquel.example";
-const char* const footerText = "Tessivar 1.1.3 - Brisquel System";
+const char* const footerText = "Tessivar " TESSIVAR_VERSION_STRING " - Brisquel System";
 
 const char* const introParagraph =
     "Tessivar is a FET-style mastering compressor, built for fast, characterful gain reduction on full mixes.";
@@ -62,12 +63,20 @@ std::function<void (const juce::URL&)> TessivarAboutOverlay::openWebPage = [] (c
 
 TessivarAboutOverlay::TessivarAboutOverlay()
 {
-    aboutImage = juce::ImageCache::getFromMemory (BinaryData::fennorak_about_png, BinaryData::fennorak_about_pngSize);
+    setPhotograph (juce::ImageCache::getFromMemory (BinaryData::fennorak_about_png, BinaryData::fennorak_about_pngSize));
+}
+
+void TessivarAboutOverlay::setPhotograph (const juce::Image& photograph)
+{
+    aboutImage = photograph;
+    photoAtSize = {};
 
     // The photograph is always 76 px high, at a third of its size: reduced once, here.
     if (aboutImage.isValid())
         photoAtSize = PrefilteredImage::get (aboutImage, (int) (photoHeight * (float) aboutImage.getWidth() / (float) aboutImage.getHeight()),
                                              (int) photoHeight);
+
+    repaint();
 }
 
 TessivarAboutOverlay::~TessivarAboutOverlay() = default;
@@ -207,7 +216,7 @@ void TessivarAboutOverlay::paint (juce::Graphics& g)
 
     g.setColour (SkinColours::textDim);
     g.setFont (sans (12.0f, juce::Font::bold, 0.08f));
-    g.drawFittedText ("v1.1.3", versionBox.toNearestInt(), Justification::centredRight, 1);
+    g.drawFittedText ("v" TESSIVAR_VERSION_STRING, versionBox.toNearestInt(), Justification::centredRight, 1);
 
     g.setColour (SkinColours::amber);
     g.setFont (sans (28.0f, juce::Font::bold, 0.12f));

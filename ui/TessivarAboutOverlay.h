@@ -17,6 +17,15 @@ public:
     void mouseDown (const juce::MouseEvent& event) override;
     void paint (juce::Graphics& g) override;
 
+    // The photograph on the card: the embedded one from the start; a null image leaves
+    // the card without one.
+    void setPhotograph (const juce::Image& photograph);
+    const juce::Image& getPhotograph() const noexcept { return aboutImage; }
+
+    // Where the last paint put the link (empty before the first): presses there open
+    // the web page.
+    juce::Rectangle<float> getLinkBounds() const noexcept { return linkBounds; }
+
     // Called for a press outside the link; the owner removes the overlay.
     std::function<void()> onClose;
 
@@ -31,8 +40,6 @@ private:
     juce::Image aboutImage;
     juce::Image photoAtSize; // aboutImage reduced to the 76 px high photograph
     juce::Rectangle<float> linkBounds; // where the last paint put the link; empty before the first
-
-    friend struct AboutOverlayTestAccess;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessivarAboutOverlay)
 };

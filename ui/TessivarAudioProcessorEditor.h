@@ -3,8 +3,11 @@
 #include <JuceHeader.h>
 
 #include "CachedEditorContent.h"
+#include "EditorBackground.h"
+#include "EditorSkin.h"
 #include "FlipCancellingImage.h"
 
+#include <cstddef>
 #include <memory>
 
 #include "TessivarComponents.h"
@@ -30,16 +33,23 @@ public:
     // cannot and the texture is to be painted the usual way.
     bool writeHostTexture (juce::uint8* pixels, int width, int height, bool wholeFrame);
 
+    // What the editor draws from: its panels as laid out for its size, the skin, and the
+    // background rendered from the two.
+    const EditorPanelAreas& getPanels() const noexcept { return panels; }
+    const EditorSkin& getSkin() const noexcept { return skin; }
+    const juce::Image& getBackground() const noexcept { return backgroundCache; }
+
 private:
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 
-    void setupKnob (LabelledKnob& knob, const juce::String& paramID, const juce::String& caption);
+    void setupKnob (LabelledKnob& knob, std::size_t parameterIndex, const juce::String& caption);
     void renderBackgroundCache();
 
     // Declaration order matters: the look-and-feel outlives every child, and every
     // attachment is destroyed before the control it binds.
     TessivarAudioProcessor& audioProcessor;
     TessivarLookAndFeel customLookAndFeel;
+    EditorSkin skin = EditorSkin::loadEmbedded(); // decoded once for every editor
     // The editor's one child: every control and display is parented here, and it paints
     // the background through the editor's paint. It caches the picture between frames.
     CachedEditorContent content;
@@ -76,21 +86,10 @@ private:
     BrisquelMonogram monogram;
     TessivarAboutOverlay aboutOverlay; // a child only while the About panel is shown
 
-    juce::Image headerImage;
-    juce::Image knobsPanelImage;
-    juce::Image meterPanelImage;
-    juce::Image thdPanelImage;
     juce::Image backgroundCache;
     FlipCancellingImage backgroundForHost;
 
-    // Written by resized, read by the background.
-    juce::Rectangle<float> knobsPanelArea;
-    juce::Rectangle<float> meterPanelArea;
-    juce::Rectangle<float> thdPanelArea;
-    juce::Rectangle<float> headerArea;
-
-    // Unit tests reach the members through this.
-    friend struct TessivarAudioProcessorEditorTestAccess;
+    EditorPanelAreas panels; // written by resized, read by the background
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessivarAudioProcessorEditor)
 };

@@ -14,9 +14,19 @@ constexpr float fallRate = 0.1f;
 constexpr float repaintThreshold = 0.0015f;
 constexpr float dimLevel = 0.18f;
 
-// The shared tick of both displays. Returns true when a repaint is due.
-bool advanceDisplay (const std::atomic<float>* thdSource, const std::atomic<float>* powerValue,
-                     bool& active, float& displayValue, bool& lastPaintedActive, float& lastPaintedValue)
+juce::Colour accentColour (bool active, float displayValue)
+{
+    return active ? TessivarLookAndFeel::meterColourRamp (displayValue) : SkinColours::textDim;
+}
+
+juce::Font boldSans (float height, float kerning = 0.0f)
+{
+    return tessivar::makeFont (tessivar::FontOptions ({}, height, juce::Font::bold).withKerningFactor (kerning));
+}
+} // namespace
+
+//==============================================================================
+bool ThdActivity::advance (const std::atomic<float>* thdSource, const std::atomic<float>* powerValue) noexcept
 {
     // A missing power parameter counts as on: the display then simply follows the
     // source, which the processor holds at 0 whenever it is not clipping.
@@ -43,17 +53,6 @@ bool advanceDisplay (const std::atomic<float>* thdSource, const std::atomic<floa
     return false;
 }
 
-juce::Colour accentColour (bool active, float displayValue)
-{
-    return active ? TessivarLookAndFeel::meterColourRamp (displayValue) : SkinColours::textDim;
-}
-
-juce::Font boldSans (float height, float kerning = 0.0f)
-{
-    return tessivar::makeFont (tessivar::FontOptions ({}, height, juce::Font::bold).withKerningFactor (kerning));
-}
-} // namespace
-
 //==============================================================================
 TessivarThdScope::TessivarThdScope (std::atomic<float>* thdSourceToUse, std::atomic<float>* powerValueToUse)
     : thdSource (thdSourceToUse), powerValue (powerValueToUse)
@@ -68,14 +67,19 @@ TessivarThdScope::~TessivarThdScope()
 
 void TessivarThdScope::timerCallback()
 {
-    if (advanceDisplay (thdSource, powerValue, active, displayValue, lastPaintedActive, lastPaintedValue))
+    if (activity.advance (thdSource, powerValue))
         repaint();
 }
 
 void TessivarThdScope::paint (juce::Graphics& g)
 {
-    const auto w = (float) getWidth();
-    const auto h = (float) getHeight();
+    paintState (g, getWidth(), getHeight(), activity.getValue(), activity.isActive());
+}
+
+void TessivarThdScope::paintState (juce::Graphics& g, int width, int height, float displayValue, bool active)
+{
+    const auto w = (float) width;
+    const auto h = (float) height;
     const auto cx = w / 2.0f;
     const auto cy = h / 2.0f;
     const auto r = 0.46f * juce::jmin (w, h);
@@ -134,14 +138,20 @@ TessivarThdMeter::~TessivarThdMeter()
 
 void TessivarThdMeter::timerCallback()
 {
-    if (advanceDisplay (thdSource, powerValue, active, displayValue, lastPaintedActive, lastPaintedValue))
+    if (activity.advance (thdSource, powerValue))
         repaint();
 }
 
 void TessivarThdMeter::paint (juce::Graphics& g)
 {
-    const auto w = (float) getWidth();
-    const auto h = (float) getHeight();
+    paintState (g, getWidth(), getHeight(), activity.getValue(), activity.isActive(), numLeds);
+}
+
+void TessivarThdMeter::paintState (juce::Graphics& g, int width, int height, float displayValue, bool active,
+                                   int numLeds)
+{
+    const auto w = (float) width;
+    const auto h = (float) height;
 
     // 8 px margin all round; the readout box hugs the right margin and the ladder
     // fills the rest, less an 8 px gap.

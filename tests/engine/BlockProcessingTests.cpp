@@ -636,23 +636,13 @@ TEST_F (Block, NonFiniteRawParameterStandsInForItsDefault)
     TessivarAudioProcessor defaults;
     defaults.prepareToPlay (48000.0, 512);
     const auto layoutDefaults = tessivar::defaultRawValues();
-    std::atomic<float>* defaultParams[] = { defaults.inputParam,   defaults.outputParam,    defaults.attackParam,
-                                            defaults.releaseParam, defaults.ratioParam,     defaults.scCutoffParam,
-                                            defaults.powerParam,   defaults.clipDriveParam, defaults.clipOnParam,
-                                            defaults.limitParam,   defaults.externalScParam };
-
-    for (size_t i = 0; i < std::size (defaultParams); ++i)
-        defaultParams[i]->store (layoutDefaults[i]);
+    for (size_t i = 0; i < rawParameterMembers.size(); ++i)
+        (defaults.*rawParameterMembers[i])->store (layoutDefaults[i]);
 
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    std::atomic<float>* params[] = { processor.inputParam,    processor.outputParam,   processor.attackParam,
-                                     processor.releaseParam,  processor.ratioParam,    processor.scCutoffParam,
-                                     processor.powerParam,    processor.clipDriveParam, processor.clipOnParam,
-                                     processor.limitParam,    processor.externalScParam };
-
-    for (size_t i = 0; i < std::size (params); ++i)
-        params[i]->store (i % 2 == 0 ? nan : (i % 4 == 1 ? inf : -inf));
+    for (size_t i = 0; i < rawParameterMembers.size(); ++i)
+        (processor.*rawParameterMembers[i])->store (i % 2 == 0 ? nan : (i % 4 == 1 ? inf : -inf));
 
     juce::AudioBuffer<float> in (2, 512);
     fillSquare (in, 0, 1.0f, 48);

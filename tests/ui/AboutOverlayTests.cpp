@@ -5,14 +5,6 @@
 
 #include <vector>
 
-// Reaches the overlay's photograph and the link rectangle of its last paint.
-struct AboutOverlayTestAccess
-{
-    static juce::Image image (const TessivarAboutOverlay& o) { return o.aboutImage; }
-    static void setImage (TessivarAboutOverlay& o, const juce::Image& image) { o.aboutImage = image; }
-    static juce::Rectangle<float> linkBounds (const TessivarAboutOverlay& o) { return o.linkBounds; }
-};
-
 namespace
 {
 // A photograph of the embedded one's size in a colour that nothing else on the card uses.
@@ -52,7 +44,7 @@ protected:
 
     juce::Image render (const juce::Image& photograph)
     {
-        AboutOverlayTestAccess::setImage (overlay, photograph);
+        overlay.setPhotograph (photograph);
         juce::Image image (juce::Image::ARGB, overlay.getWidth(), overlay.getHeight(), true);
         juce::Graphics g (image);
         overlay.paint (g);
@@ -78,14 +70,14 @@ protected:
 
 TEST_F (AboutOverlayTest, LoadsTheEmbeddedPhotographOnceForAllOverlays)
 {
-    const auto photograph = AboutOverlayTestAccess::image (overlay);
+    const auto photograph = overlay.getPhotograph();
     ASSERT_TRUE (photograph.isValid());
     EXPECT_EQ (photograph.getWidth(), 213);
     EXPECT_EQ (photograph.getHeight(), 260);
 
     // A second overlay finds the decoded image in the cache.
     TessivarAboutOverlay another;
-    EXPECT_EQ (AboutOverlayTestAccess::image (another), photograph);
+    EXPECT_EQ (another.getPhotograph(), photograph);
 }
 
 TEST_F (AboutOverlayTest, CardIsCentredAtMostFiveHundredSixtyWideWithMargins)
@@ -137,7 +129,7 @@ TEST_F (AboutOverlayTest, CardIsCentredAtMostFiveHundredSixtyWideWithMargins)
 TEST_F (AboutOverlayTest, LinkSitsInTheBottomRowBesideTheBadge)
 {
     render ({});
-    const auto link = AboutOverlayTestAccess::linkBounds (overlay);
+    const auto link = overlay.getLinkBounds();
 
     EXPECT_FLOAT_EQ (link.getX(), 304.0f);
     EXPECT_NEAR (link.getY(), 542.4f, 1.0e-3f);
@@ -308,7 +300,7 @@ TEST_F (AboutOverlayTest, OnANarrowOverlayTheLinkCannotBeHit)
     // At 100 wide the content is 57.12 wide, less than the 68 of the badge part.
     overlay.setSize (100, 630);
     render ({});
-    EXPECT_LT (AboutOverlayTestAccess::linkBounds (overlay).getWidth(), 0.0f);
+    EXPECT_LT (overlay.getLinkBounds().getWidth(), 0.0f);
 
     for (int x = 0; x < 100; x += 2)
         for (int y = 500; y < 630; y += 2)

@@ -223,7 +223,7 @@ protected:
     void TearDown() override { rig.processor->releaseResources(); }
 
     TessivarAudioProcessorEditor& editor() { return *rig.editor; }
-    CachedEditorContent& content() { return Access::content (editor()); }
+    CachedEditorContent& content() { return Parts::content (editor()); }
 
     // One host frame: audio, the components' timers (the needle every frame, the THD
     // widgets every other one), then both paints, compared.
@@ -234,12 +234,12 @@ protected:
         fillBlock (block, samplePosition);
         rig.processor->processBlock (block, midi);
 
-        static_cast<juce::Timer&> (Access::needleVU (editor())).timerCallback();
+        static_cast<juce::Timer&> (Parts::needleVU (editor())).timerCallback();
 
         if (frameCount % 2 == 0)
         {
-            static_cast<juce::Timer&> (Access::thdScope (editor())).timerCallback();
-            static_cast<juce::Timer&> (Access::thdMeter (editor())).timerCallback();
+            static_cast<juce::Timer&> (Parts::thdScope (editor())).timerCallback();
+            static_cast<juce::Timer&> (Parts::thdMeter (editor())).timerCallback();
         }
 
         const auto w = editor().getWidth(), h = editor().getHeight();
@@ -324,7 +324,7 @@ protected:
 
     juce::Rectangle<int> thdArea()
     {
-        return Access::thdScope (editor()).getBounds().getUnion (Access::thdMeter (editor()).getBounds());
+        return Parts::thdScope (editor()).getBounds().getUnion (Parts::thdMeter (editor()).getBounds());
     }
 
     EditorRig rig;
@@ -339,7 +339,7 @@ protected:
     std::vector<std::string> mismatches;
 };
 
-void dragKnob (LabelledKnob& knob, float dy)
+void dragKnob (editortest::KnobParts knob, float dy)
 {
     auto& s = knob.slider;
     const auto from = s.getLocalBounds().getCentre().toFloat();
@@ -357,30 +357,30 @@ void press (juce::Component& c, juce::Point<float> p) { c.mouseDown (pressAt (c,
 TEST_F (CachedFrames, EveryFrameOfAScriptedSessionIsTheSameBytesAsADirectPaint)
 {
     auto& e = editor();
-    auto& ratio = Access::ratioSelector (e);
-    auto& meterMode = Access::meterModeSelector (e);
+    auto& ratio = Parts::ratioSelector (e);
+    auto& meterMode = Parts::meterModeSelector (e);
     const auto ratioAt = [&ratio] (float fraction) { return juce::Point<float> (ratio.getWidth() * 0.5f, ratio.getHeight() * fraction); };
     const auto modeAt = [&meterMode] (int i) { return juce::Point<float> (meterMode.getWidth() * ((float) i + 0.5f) / 3.0f, meterMode.getHeight() * 0.5f); };
 
     run ({
         { "playing", 12, {} },
-        { "Input knob dragged up", 6, [&] { dragKnob (Access::inputKnob (e), -60.0f); } },
-        { "Release knob dragged down", 4, [&] { dragKnob (Access::releaseKnob (e), 40.0f); } },
+        { "Input knob dragged up", 6, [&] { dragKnob (Parts::inputKnob (e), -60.0f); } },
+        { "Release knob dragged down", 4, [&] { dragKnob (Parts::releaseKnob (e), 40.0f); } },
         { "ratio 12:1 clicked", 4, [&] { press (ratio, ratioAt (0.5867f)); } },
         { "ratio set by the host", 3, [&] { rig.hostSets (ParamIDs::ratio, 5.0f); } },
         { "meter mode IN", 8, [&] { press (meterMode, modeAt (0)); } },
         { "meter mode OUT", 8, [&] { press (meterMode, modeAt (2)); } },
         { "Clip Drive turned up", 16, [&] { rig.hostSets (ParamIDs::clipDrive, 24.0f); } },
-        { "Limit off", 4, [&] { Access::limitButton (e).setToggleState (false, juce::sendNotificationSync); } },
-        { "Power off", 12, [&] { Access::powerButton (e).setToggleState (false, juce::sendNotificationSync); } },
+        { "Limit off", 4, [&] { Parts::limitButton (e).setToggleState (false, juce::sendNotificationSync); } },
+        { "Power off", 12, [&] { Parts::powerButton (e).setToggleState (false, juce::sendNotificationSync); } },
         { "Power on by the host", 12, [&] { rig.hostSets (ParamIDs::power, 1.0f); } },
-        { "About opened", 6, [&] { press (Access::monogram (e), { 25.0f, 25.0f }); } },
-        { "About closed", 6, [&] { press (Access::aboutOverlay (e), { 20.0f, 610.0f }); } },
+        { "About opened", 6, [&] { press (Parts::monogram (e), { 25.0f, 25.0f }); } },
+        { "About closed", 6, [&] { press (*Parts::aboutOverlay (e), { 20.0f, 610.0f }); } },
         { "resized larger", 4, [&] { e.setSize (1320, 756); justResized = true; } },
-        { "Output knob dragged at the new size", 4, [&] { dragKnob (Access::outputKnob (e), -30.0f); } },
-        { "About opened at the new size", 4, [&] { press (Access::monogram (e), { 25.0f, 25.0f }); } },
+        { "Output knob dragged at the new size", 4, [&] { dragKnob (Parts::outputKnob (e), -30.0f); } },
+        { "About opened at the new size", 4, [&] { press (Parts::monogram (e), { 25.0f, 25.0f }); } },
         { "resized back with About shown", 4, [&] { e.setSize (1100, 630); justResized = true; } },
-        { "About closed again", 4, [&] { press (Access::aboutOverlay (e), { 20.0f, 610.0f }); } },
+        { "About closed again", 4, [&] { press (*Parts::aboutOverlay (e), { 20.0f, 610.0f }); } },
         { "Clip Drive back down", 10, [&] { rig.hostSets (ParamIDs::clipDrive, 0.0f); } },
         { "a new texture of the same size", 3, [&] { written.fresh ({ &cached, &direct }, e.getWidth(), e.getHeight(), 0x33); } },
         { "the same texture handed over again", 3, [&] { written.refill ({ &cached, &direct }, 0x99); } },

@@ -74,16 +74,24 @@ struct EditorBackgroundTest : ::testing::Test
     EditorRig rig;
     void SetUp() override { rig.build(); }
     Editor& editor() { return *rig.editor; }
-    juce::Image& cache() { return Access::backgroundCache (editor()); }
+    const juce::Image& cache() { return editor().getBackground(); }
+
+    // The editor's background at its size, from another skin.
+    juce::Image backgroundWith (const EditorSkin& skin)
+    {
+        return renderEditorBackground (editor().getWidth(), editor().getHeight(), editor().getPanels(), skin);
+    }
 
     // Transparent plates: only the grain and the shadows remain.
-    void clearPlates()
+    static EditorSkin clearPlates()
     {
         const auto clear = [] { return juce::Image (juce::Image::ARGB, 16, 16, true); };
-        Access::headerImage (editor()) = clear();
-        Access::knobsPanelImage (editor()) = clear();
-        Access::meterPanelImage (editor()) = clear();
-        Access::thdPanelImage (editor()) = clear();
+        EditorSkin skin;
+        skin.headerPlate = clear();
+        skin.knobsPlate = clear();
+        skin.meterPlate = clear();
+        skin.thdPlate = clear();
+        return skin;
     }
 };
 } // namespace
@@ -91,6 +99,7 @@ struct EditorBackgroundTest : ::testing::Test
 TEST_F (EditorBackgroundTest, CacheIsTheEditorsSizeAndPaintOnlyCopiesIt)
 {
     ASSERT_TRUE (cache().isValid());
+    EXPECT_TRUE (samePixels (cache(), backgroundWith (editor().getSkin())));
     EXPECT_EQ (cache().getBounds(), juce::Rectangle<int> (0, 0, 1100, 630));
     EXPECT_EQ (cache().getFormat(), juce::Image::ARGB);
 
@@ -119,48 +128,49 @@ TEST_F (EditorBackgroundTest, PlatesFillTheirPanelsRoundedToWholePixels)
 {
     struct Case
     {
-        juce::Image& plate;
+        juce::Image EditorSkin::*plate;
         juce::Colour colour;
         juce::Rectangle<int> expected;
     };
 
     const Case cases[] {
-        { Access::headerImage (editor()), juce::Colour (0xFFFF00FF), { 6, 6, 1088, 97 } },
-        { Access::knobsPanelImage (editor()), juce::Colour (0xFF00FF00), { 6, 109, 635, 343 } },
-        { Access::meterPanelImage (editor()), juce::Colour (0xFF0000FF), { 647, 109, 447, 343 } },
-        { Access::thdPanelImage (editor()), juce::Colour (0xFFFFFF00), { 6, 461, 1088, 157 } },
+        { &EditorSkin::headerPlate, juce::Colour (0xFFFF00FF), { 6, 6, 1088, 97 } },
+        { &EditorSkin::knobsPlate, juce::Colour (0xFF00FF00), { 6, 109, 635, 343 } },
+        { &EditorSkin::meterPlate, juce::Colour (0xFF0000FF), { 647, 109, 447, 343 } },
+        { &EditorSkin::thdPlate, juce::Colour (0xFFFFFF00), { 6, 461, 1088, 157 } },
     };
 
     // Plates of exactly the rounded size are copied pixel for pixel, so any other
     // rounding would shift or stretch them and blur their edges.
-    for (const auto& c : cases)
-        c.plate = solidImage (c.colour, c.expected.getWidth(), c.expected.getHeight());
+    EditorSkin skin;
 
-    Access::renderBackgroundCache (editor());
+    for (const auto& c : cases)
+        skin.*c.plate = solidImage (c.colour, c.expected.getWidth(), c.expected.getHeight());
+
+    const auto background = backgroundWith (skin);
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.colour.toDisplayString (true).toStdString());
-        EXPECT_EQ (boundsOfColour (cache(), c.colour), c.expected);
+        EXPECT_EQ (boundsOfColour (background, c.colour), c.expected);
 
         // Drawn opaque: away from the neighbours' shadows, each plate is its exact colour.
-        EXPECT_EQ (cache().getPixelAt (c.expected.getCentreX(), c.expected.getCentreY()), c.colour);
-        EXPECT_EQ (cache().getPixelAt (c.expected.getX(), c.expected.getY()), c.colour);
+        EXPECT_EQ (background.getPixelAt (c.expected.getCentreX(), c.expected.getCentreY()), c.colour);
+        EXPECT_EQ (background.getPixelAt (c.expected.getX(), c.expected.getY()), c.colour);
     }
 }
 
 TEST_F (EditorBackgroundTest, MissingHeaderImageGivesADrawnPlateWithScrews)
 {
-    clearPlates();
-    Access::renderBackgroundCache (editor());
-    auto expected = cache().createCopy();
+    auto skin = clearPlates();
+    auto expected = backgroundWith (skin).createCopy();
 
     // Nothing drawn later reaches into the header's inset plate, so drawing it last on
     // the plate-less background must give the same pixels.
     {
         juce::Graphics g (expected);
         // (12, 12, 1076, 84.568), to the last bit of the header's height.
-        const auto header = Access::headerArea (editor());
+        const auto header = editor().getPanels().header;
         const juce::Rectangle<float> plate (header.getX() + 6.0f, header.getY() + 6.0f,
                                             header.getWidth() - 12.0f, header.getHeight() - 12.0f);
         EXPECT_NEAR (plate.getBottom(), 96.568f, 6e-4f);
@@ -173,9 +183,8 @@ TEST_F (EditorBackgroundTest, MissingHeaderImageGivesADrawnPlateWithScrews)
             TessivarLookAndFeel::drawKnobCap (g, centre, 3.4f);
     }
 
-    Access::headerImage (editor()) = {};
-    Access::renderBackgroundCache (editor());
-    EXPECT_TRUE (samePixels (cache(), expected));
+    skin.headerPlate = {};
+    EXPECT_TRUE (samePixels (backgroundWith (skin), expected));
 }
 
 TEST_F (EditorBackgroundTest, ShadowRingsDarkenTowardThePanel)
@@ -206,14 +215,9 @@ TEST_F (EditorBackgroundTest, ZeroSizeKeepsTheLastBackgroundAndDrawsNothingWitho
     editor().setSize (1100, 0);
     EXPECT_EQ (cache().getPixelData(), built);
 
-    cache() = {};
-    juce::Image painted (juce::Image::ARGB, 16, 16, true);
-    {
-        juce::Graphics g (painted);
-        editor().paint (g);
-    }
-    EXPECT_TRUE (cache().isNull());
-    EXPECT_TRUE (samePixels (painted, juce::Image (juce::Image::ARGB, 16, 16, true)));
+    // Nothing to draw at an empty size.
+    EXPECT_TRUE (renderEditorBackground (0, 630, editor().getPanels(), editor().getSkin()).isNull());
+    EXPECT_TRUE (renderEditorBackground (1100, 0, editor().getPanels(), editor().getSkin()).isNull());
 
     // The next real size builds it again.
     editor().setSize (300, 200);
@@ -224,9 +228,9 @@ TEST_F (EditorBackgroundTest, TwoEditorsOfOneSizeRenderTheSameBackground)
 {
     EditorRig other;
     other.build();
-    EXPECT_TRUE (samePixels (cache(), Access::backgroundCache (*other.editor)));
+    EXPECT_TRUE (samePixels (cache(), other.editor->getBackground()));
 
     editor().setSize (1650, 945);
     other.editor->setSize (1650, 945);
-    EXPECT_TRUE (samePixels (cache(), Access::backgroundCache (*other.editor)));
+    EXPECT_TRUE (samePixels (cache(), other.editor->getBackground()));
 }

@@ -19,30 +19,30 @@ struct ChildCase
 };
 
 const ChildCase childCases[] {
-    { "powerButton", [] (Editor& e) -> juce::Component& { return Access::powerButton (e); }, { 50, 23, 58, 58 } },
-    { "powerLed", [] (Editor& e) -> juce::Component& { return Access::powerLed (e); }, { 75, 79, 9, 9 } },
-    { "monogram", [] (Editor& e) -> juce::Component& { return Access::monogram (e); }, { 1028, 29, 50, 50 } },
-    { "thdScope", [] (Editor& e) -> juce::Component& { return Access::thdScope (e); }, { 43, 490, 92, 93 } },
-    { "thdMeter", [] (Editor& e) -> juce::Component& { return Access::thdMeter (e); }, { 166, 524, 662, 52 } },
-    { "driveKnob slider", [] (Editor& e) -> juce::Component& { return Access::driveKnob (e).slider; }, { 834, 486, 140, 86 } },
-    { "clipButton", [] (Editor& e) -> juce::Component& { return Access::clipButton (e); }, { 971, 487, 66, 42 } },
-    { "limitButton", [] (Editor& e) -> juce::Component& { return Access::limitButton (e); }, { 971, 543, 66, 42 } },
-    { "driveKnob caption", [] (Editor& e) -> juce::Component& { return Access::driveKnob (e).label; }, { 855, 564, 98, 13 } },
-    { "inputKnob slider", [] (Editor& e) -> juce::Component& { return Access::inputKnob (e).slider; }, { 35, 217, 142, 142 } },
-    { "inputKnob caption", [] (Editor& e) -> juce::Component& { return Access::inputKnob (e).label; }, { 25, 359, 162, 14 } },
-    { "outputKnob slider", [] (Editor& e) -> juce::Component& { return Access::outputKnob (e).slider; }, { 310, 217, 142, 142 } },
-    { "outputKnob caption", [] (Editor& e) -> juce::Component& { return Access::outputKnob (e).label; }, { 300, 359, 162, 14 } },
-    { "attackKnob slider", [] (Editor& e) -> juce::Component& { return Access::attackKnob (e).slider; }, { 223, 145, 78, 78 } },
-    { "attackKnob caption", [] (Editor& e) -> juce::Component& { return Access::attackKnob (e).label; }, { 213, 230, 98, 14 } },
-    { "releaseKnob slider", [] (Editor& e) -> juce::Component& { return Access::releaseKnob (e).slider; }, { 222, 331, 79, 78 } },
-    { "releaseKnob caption", [] (Editor& e) -> juce::Component& { return Access::releaseKnob (e).label; }, { 212, 415, 99, 14 } },
-    { "valueDisplay", [] (Editor& e) -> juce::Component& { return Access::valueDisplay (e); }, { 38, 126, 140, 51 } },
-    { "ratioSelector", [] (Editor& e) -> juce::Component& { return Access::ratioSelector (e); }, { 470, 153, 51, 275 } },
-    { "scHpfKnob slider", [] (Editor& e) -> juce::Component& { return Access::scHpfKnob (e).slider; }, { 556, 318, 40, 41 } },
-    { "scHpfKnob caption", [] (Editor& e) -> juce::Component& { return Access::scHpfKnob (e).label; }, { 549, 360, 53, 14 } },
-    { "hpfDisplay", [] (Editor& e) -> juce::Component& { return Access::hpfDisplay (e); }, { 543, 408, 67, 27 } },
-    { "needleVU", [] (Editor& e) -> juce::Component& { return Access::needleVU (e); }, { 675, 137, 390, 246 } },
-    { "meterModeSelector", [] (Editor& e) -> juce::Component& { return Access::meterModeSelector (e); }, { 674, 398, 393, 45 } },
+    { "powerButton", [] (Editor& e) -> juce::Component& { return Parts::powerButton (e); }, { 50, 23, 58, 58 } },
+    { "powerLed", [] (Editor& e) -> juce::Component& { return Parts::powerLed (e); }, { 75, 79, 9, 9 } },
+    { "monogram", [] (Editor& e) -> juce::Component& { return Parts::monogram (e); }, { 1028, 29, 50, 50 } },
+    { "thdScope", [] (Editor& e) -> juce::Component& { return Parts::thdScope (e); }, { 43, 490, 92, 93 } },
+    { "thdMeter", [] (Editor& e) -> juce::Component& { return Parts::thdMeter (e); }, { 166, 524, 662, 52 } },
+    { "driveKnob slider", [] (Editor& e) -> juce::Component& { return Parts::driveKnob (e).slider; }, { 834, 486, 140, 86 } },
+    { "clipButton", [] (Editor& e) -> juce::Component& { return Parts::clipButton (e); }, { 971, 487, 66, 42 } },
+    { "limitButton", [] (Editor& e) -> juce::Component& { return Parts::limitButton (e); }, { 971, 543, 66, 42 } },
+    { "driveKnob caption", [] (Editor& e) -> juce::Component& { return Parts::driveKnob (e).label; }, { 855, 564, 98, 13 } },
+    { "inputKnob slider", [] (Editor& e) -> juce::Component& { return Parts::inputKnob (e).slider; }, { 35, 217, 142, 142 } },
+    { "inputKnob caption", [] (Editor& e) -> juce::Component& { return Parts::inputKnob (e).label; }, { 25, 359, 162, 14 } },
+    { "outputKnob slider", [] (Editor& e) -> juce::Component& { return Parts::outputKnob (e).slider; }, { 310, 217, 142, 142 } },
+    { "outputKnob caption", [] (Editor& e) -> juce::Component& { return Parts::outputKnob (e).label; }, { 300, 359, 162, 14 } },
+    { "attackKnob slider", [] (Editor& e) -> juce::Component& { return Parts::attackKnob (e).slider; }, { 223, 145, 78, 78 } },
+    { "attackKnob caption", [] (Editor& e) -> juce::Component& { return Parts::attackKnob (e).label; }, { 213, 230, 98, 14 } },
+    { "releaseKnob slider", [] (Editor& e) -> juce::Component& { return Parts::releaseKnob (e).slider; }, { 222, 331, 79, 78 } },
+    { "releaseKnob caption", [] (Editor& e) -> juce::Component& { return Parts::releaseKnob (e).label; }, { 212, 415, 99, 14 } },
+    { "valueDisplay", [] (Editor& e) -> juce::Component& { return Parts::valueDisplay (e); }, { 38, 126, 140, 51 } },
+    { "ratioSelector", [] (Editor& e) -> juce::Component& { return Parts::ratioSelector (e); }, { 470, 153, 51, 275 } },
+    { "scHpfKnob slider", [] (Editor& e) -> juce::Component& { return Parts::scHpfKnob (e).slider; }, { 556, 318, 40, 41 } },
+    { "scHpfKnob caption", [] (Editor& e) -> juce::Component& { return Parts::scHpfKnob (e).label; }, { 549, 360, 53, 14 } },
+    { "hpfDisplay", [] (Editor& e) -> juce::Component& { return Parts::hpfDisplay (e); }, { 543, 408, 67, 27 } },
+    { "needleVU", [] (Editor& e) -> juce::Component& { return Parts::needleVU (e); }, { 675, 137, 390, 246 } },
+    { "meterModeSelector", [] (Editor& e) -> juce::Component& { return Parts::meterModeSelector (e); }, { 674, 398, 393, 45 } },
 };
 
 struct EditorLayoutTest : ::testing::Test
@@ -74,8 +74,8 @@ TEST_F (EditorLayoutTest, EveryChildGetsItsBoundsAtTheDesignSize)
 TEST_F (EditorLayoutTest, ChildBoundsFollowTheSizeBackAndForth)
 {
     editor().setSize (1650, 945);
-    EXPECT_EQ (Access::inputKnob (editor()).slider.getWidth(), 214);
-    EXPECT_EQ (Access::monogram (editor()).getBounds(), juce::Rectangle<int> (1578, 54, 50, 50));
+    EXPECT_EQ (Parts::inputKnob (editor()).slider.getWidth(), 214);
+    EXPECT_EQ (Parts::monogram (editor()).getBounds(), juce::Rectangle<int> (1578, 54, 50, 50));
 
     editor().setSize (1100, 630);
     for (const auto& c : childCases)
@@ -100,10 +100,11 @@ TEST_P (EditorPanels, PanelRectanglesFollowTheSize)
     rig.build();
     rig.editor->setSize (c.width, c.height);
 
-    expectRect (Access::headerArea (*rig.editor), c.header, "header");
-    expectRect (Access::knobsPanelArea (*rig.editor), c.knobs, "knobs");
-    expectRect (Access::meterPanelArea (*rig.editor), c.meter, "meter");
-    expectRect (Access::thdPanelArea (*rig.editor), c.thd, "thd");
+    const auto& panels = rig.editor->getPanels();
+    expectRect (panels.header, c.header, "header");
+    expectRect (panels.knobs, c.knobs, "knobs");
+    expectRect (panels.meter, c.meter, "meter");
+    expectRect (panels.thd, c.thd, "thd");
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -150,8 +151,8 @@ TEST_F (EditorLayoutTest, NarrowerThanTheMarginsStillLaysOut)
 {
     // c and hh go negative; the framework turns negative sizes into 0.
     editor().setSize (8, 630);
-    EXPECT_FLOAT_EQ (Access::headerArea (editor()).getWidth(), -4.0f);
-    EXPECT_EQ (Access::thdPanelArea (editor()).getWidth(), 0.0f);
+    EXPECT_FLOAT_EQ (editor().getPanels().header.getWidth(), -4.0f);
+    EXPECT_EQ (editor().getPanels().thd.getWidth(), 0.0f);
 
     for (const auto& c : childCases)
     {

@@ -1,7 +1,7 @@
 #pragma once
 
-// Shared by the editor's tests: reach into the editor's members and build a processor
-// with its editor; rendering and mouse presses come from UiTestSupport.h.
+// Shared by the editor's tests: find the editor's controls and build a processor with
+// its editor; rendering and mouse presses come from UiTestSupport.h.
 
 #include <JuceHeader.h>
 
@@ -11,47 +11,94 @@
 
 #include <memory>
 
-struct TessivarAudioProcessorEditorTestAccess
+namespace editortest
+{
+// A knob as the user meets it: the slider and, just after it, its caption.
+struct KnobParts
+{
+    juce::Slider& slider;
+    juce::Label& label;
+};
+
+// The editor's controls, found through its component tree as the framework finds them:
+// one content component, holding every control in painting order. A knob is told by
+// its caption, a key by its name, the two readouts by their order (the filter's first).
+struct Parts
 {
     using Editor = TessivarAudioProcessorEditor;
 
-    static LabelledKnob& inputKnob (Editor& e) { return e.inputKnob; }
-    static LabelledKnob& outputKnob (Editor& e) { return e.outputKnob; }
-    static LabelledKnob& attackKnob (Editor& e) { return e.attackKnob; }
-    static LabelledKnob& releaseKnob (Editor& e) { return e.releaseKnob; }
-    static LabelledKnob& scHpfKnob (Editor& e) { return e.scHpfKnob; }
-    static LabelledKnob& driveKnob (Editor& e) { return e.driveKnob; }
-    static RatioSelector& ratioSelector (Editor& e) { return e.ratioSelector; }
-    static MeterModeSelector& meterModeSelector (Editor& e) { return e.meterModeSelector; }
-    static TessivarImageButton& powerButton (Editor& e) { return e.powerButton; }
-    static TessivarPowerLed& powerLed (Editor& e) { return e.powerLed; }
-    static TessivarNeedleVU& needleVU (Editor& e) { return e.needleVU; }
-    static TessivarThdScope& thdScope (Editor& e) { return e.thdScope; }
-    static TessivarThdMeter& thdMeter (Editor& e) { return e.thdMeter; }
-    static TessivarRubberButton& clipButton (Editor& e) { return e.clipButton; }
-    static TessivarRubberButton& limitButton (Editor& e) { return e.limitButton; }
-    static TessivarLcdDisplay& hpfDisplay (Editor& e) { return e.hpfDisplay; }
-    static TessivarLcdDisplay& valueDisplay (Editor& e) { return e.valueDisplay; }
-    static BrisquelMonogram& monogram (Editor& e) { return e.monogram; }
-    static TessivarAboutOverlay& aboutOverlay (Editor& e) { return e.aboutOverlay; }
-    static CachedEditorContent& content (Editor& e) { return e.content; }
+    static CachedEditorContent& content (Editor& e)
+    {
+        auto* c = dynamic_cast<CachedEditorContent*> (e.getChildComponent (0));
+        jassert (c != nullptr);
+        return *c;
+    }
 
-    static juce::Image& headerImage (Editor& e) { return e.headerImage; }
-    static juce::Image& knobsPanelImage (Editor& e) { return e.knobsPanelImage; }
-    static juce::Image& meterPanelImage (Editor& e) { return e.meterPanelImage; }
-    static juce::Image& thdPanelImage (Editor& e) { return e.thdPanelImage; }
-    static juce::Image& backgroundCache (Editor& e) { return e.backgroundCache; }
-    static void renderBackgroundCache (Editor& e) { e.renderBackgroundCache(); }
+    // The nth child of this type, back to front; null if there is none.
+    template <typename Type>
+    static Type* findChild (Editor& e, int nth = 0)
+    {
+        for (auto* child : content (e).getChildren())
+            if (auto* found = dynamic_cast<Type*> (child))
+                if (nth-- == 0)
+                    return found;
 
-    static juce::Rectangle<float> headerArea (const Editor& e) { return e.headerArea; }
-    static juce::Rectangle<float> knobsPanelArea (const Editor& e) { return e.knobsPanelArea; }
-    static juce::Rectangle<float> meterPanelArea (const Editor& e) { return e.meterPanelArea; }
-    static juce::Rectangle<float> thdPanelArea (const Editor& e) { return e.thdPanelArea; }
+        return nullptr;
+    }
+
+    template <typename Type>
+    static Type& child (Editor& e, int nth = 0)
+    {
+        auto* found = findChild<Type> (e, nth);
+        jassert (found != nullptr);
+        return *found;
+    }
+
+    static KnobParts knob (Editor& e, const juce::String& caption)
+    {
+        const auto& children = content (e).getChildren();
+
+        for (int i = 1; i < children.size(); ++i)
+            if (auto* label = dynamic_cast<juce::Label*> (children[i]); label != nullptr && label->getText() == caption)
+                if (auto* slider = dynamic_cast<juce::Slider*> (children[i - 1]))
+                    return { *slider, *label };
+
+        jassertfalse;
+        return { child<juce::Slider> (e), child<juce::Label> (e) };
+    }
+
+    template <typename ButtonType>
+    static ButtonType& button (Editor& e, const juce::String& name)
+    {
+        for (auto* c : content (e).getChildren())
+            if (auto* b = dynamic_cast<ButtonType*> (c); b != nullptr && b->getName() == name)
+                return *b;
+
+        jassertfalse;
+        return child<ButtonType> (e);
+    }
+
+    static KnobParts inputKnob (Editor& e) { return knob (e, "INPUT"); }
+    static KnobParts outputKnob (Editor& e) { return knob (e, "OUTPUT"); }
+    static KnobParts attackKnob (Editor& e) { return knob (e, "ATTACK"); }
+    static KnobParts releaseKnob (Editor& e) { return knob (e, "RELEASE"); }
+    static KnobParts scHpfKnob (Editor& e) { return knob (e, "SC HPF"); }
+    static KnobParts driveKnob (Editor& e) { return knob (e, "DRIVE"); }
+    static RatioSelector& ratioSelector (Editor& e) { return child<RatioSelector> (e); }
+    static MeterModeSelector& meterModeSelector (Editor& e) { return child<MeterModeSelector> (e); }
+    static TessivarImageButton& powerButton (Editor& e) { return button<TessivarImageButton> (e, "Power"); }
+    static TessivarPowerLed& powerLed (Editor& e) { return child<TessivarPowerLed> (e); }
+    static TessivarNeedleVU& needleVU (Editor& e) { return child<TessivarNeedleVU> (e); }
+    static TessivarThdScope& thdScope (Editor& e) { return child<TessivarThdScope> (e); }
+    static TessivarThdMeter& thdMeter (Editor& e) { return child<TessivarThdMeter> (e); }
+    static TessivarRubberButton& clipButton (Editor& e) { return button<TessivarRubberButton> (e, "Clip"); }
+    static TessivarRubberButton& limitButton (Editor& e) { return button<TessivarRubberButton> (e, "Limit"); }
+    static TessivarLcdDisplay& hpfDisplay (Editor& e) { return child<TessivarLcdDisplay> (e, 0); }
+    static TessivarLcdDisplay& valueDisplay (Editor& e) { return child<TessivarLcdDisplay> (e, 1); }
+    static BrisquelMonogram& monogram (Editor& e) { return child<BrisquelMonogram> (e); }
+    // Only while the About panel is shown.
+    static TessivarAboutOverlay* aboutOverlay (Editor& e) { return findChild<TessivarAboutOverlay> (e); }
 };
-
-namespace editortest
-{
-using Access = TessivarAudioProcessorEditorTestAccess;
 
 // A processor and its editor; the editor goes first, as the plug-in client deletes it.
 struct EditorRig

@@ -146,21 +146,21 @@ TEST_F (EditorTest, DefaultParametersGiveTheStartingDisplay)
     rig.build();
     auto& e = editor();
 
-    EXPECT_EQ (shownRatio (Access::ratioSelector (e)), 1); // "4:1"
-    EXPECT_EQ (shownMeterMode (Access::meterModeSelector (e)), 1); // GR
-    EXPECT_TRUE (needleRestsInMode (Access::needleVU (e), *rig.processor, 1));
-    EXPECT_FALSE (needleRestsInMode (Access::needleVU (e), *rig.processor, 0));
-    EXPECT_FLOAT_EQ (Access::needleVU (e).dbToAngleDegrees (0.0f), -50.0f); // the GR scale
+    EXPECT_EQ (shownRatio (Parts::ratioSelector (e)), 1); // "4:1"
+    EXPECT_EQ (shownMeterMode (Parts::meterModeSelector (e)), 1); // GR
+    EXPECT_TRUE (needleRestsInMode (Parts::needleVU (e), *rig.processor, 1));
+    EXPECT_FALSE (needleRestsInMode (Parts::needleVU (e), *rig.processor, 0));
+    EXPECT_FLOAT_EQ (Parts::needleVU (e).dbToAngleDegrees (0.0f), -50.0f); // the GR scale
 
-    EXPECT_TRUE (Access::powerButton (e).getToggleState());
-    EXPECT_TRUE (Access::clipButton (e).getToggleState());
-    EXPECT_TRUE (Access::limitButton (e).getToggleState());
-    EXPECT_EQ (Access::powerLed (e).sourceButton, &Access::powerButton (e));
-    EXPECT_TRUE (ledLit (Access::powerLed (e)));
+    EXPECT_TRUE (Parts::powerButton (e).getToggleState());
+    EXPECT_TRUE (Parts::clipButton (e).getToggleState());
+    EXPECT_TRUE (Parts::limitButton (e).getToggleState());
+    EXPECT_EQ (Parts::powerLed (e).sourceButton, &Parts::powerButton (e));
+    EXPECT_TRUE (ledLit (Parts::powerLed (e)));
 
-    EXPECT_TRUE (lcdShows (Access::valueDisplay (e), 12, "IN 0.0dB"));
-    EXPECT_FALSE (lcdShows (Access::valueDisplay (e), 12, "IN 0.0"));
-    EXPECT_TRUE (lcdShows (Access::hpfDisplay (e), 6, "OFF"));
+    EXPECT_TRUE (lcdShows (Parts::valueDisplay (e), 12, "IN 0.0dB"));
+    EXPECT_FALSE (lcdShows (Parts::valueDisplay (e), 12, "IN 0.0"));
+    EXPECT_TRUE (lcdShows (Parts::hpfDisplay (e), 6, "OFF"));
 }
 
 TEST_F (EditorTest, IsAFixedSizeEditorWithItsChildrenInPaintingOrder)
@@ -178,29 +178,46 @@ TEST_F (EditorTest, IsAFixedSizeEditorWithItsChildrenInPaintingOrder)
     EXPECT_EQ (TessivarLookAndFeel::knobFilmStrip.getHeight(), 38400);
    #endif
 
-    const std::vector<juce::Component*> expected {
-        &Access::inputKnob (e).slider, &Access::inputKnob (e).label,
-        &Access::outputKnob (e).slider, &Access::outputKnob (e).label,
-        &Access::attackKnob (e).slider, &Access::attackKnob (e).label,
-        &Access::releaseKnob (e).slider, &Access::releaseKnob (e).label,
-        &Access::scHpfKnob (e).slider, &Access::scHpfKnob (e).label,
-        &Access::driveKnob (e).slider, &Access::driveKnob (e).label,
-        &Access::ratioSelector (e), &Access::meterModeSelector (e),
-        &Access::powerButton (e), &Access::powerLed (e),
-        &Access::needleVU (e), &Access::thdScope (e), &Access::thdMeter (e),
-        &Access::clipButton (e), &Access::limitButton (e),
-        &Access::hpfDisplay (e), &Access::valueDisplay (e),
-        &Access::monogram (e)
+    // Each child told by its type, and a knob's caption or a key's name by its text.
+    using Check = std::function<bool (juce::Component&)>;
+    const auto is = [] (auto* typed) { return Check ([] (juce::Component& c) { return dynamic_cast<decltype (typed)> (&c) != nullptr; }); };
+    const auto caption = [] (const char* text)
+    {
+        return Check ([text] (juce::Component& c)
+                      { auto* l = dynamic_cast<juce::Label*> (&c); return l != nullptr && l->getText() == text; });
+    };
+    const auto key = [] (const char* name)
+    {
+        return Check ([name] (juce::Component& c)
+                      { return dynamic_cast<TessivarRubberButton*> (&c) != nullptr && c.getName() == name; });
+    };
+    const auto slider = is ((juce::Slider*) nullptr);
+    const std::vector<Check> expected {
+        slider, caption ("INPUT"), slider, caption ("OUTPUT"), slider, caption ("ATTACK"),
+        slider, caption ("RELEASE"), slider, caption ("SC HPF"), slider, caption ("DRIVE"),
+        is ((RatioSelector*) nullptr), is ((MeterModeSelector*) nullptr),
+        is ((TessivarImageButton*) nullptr), is ((TessivarPowerLed*) nullptr),
+        is ((TessivarNeedleVU*) nullptr), is ((TessivarThdScope*) nullptr), is ((TessivarThdMeter*) nullptr),
+        key ("Clip"), key ("Limit"),
+        is ((TessivarLcdDisplay*) nullptr), is ((TessivarLcdDisplay*) nullptr),
+        is ((BrisquelMonogram*) nullptr)
     };
 
     // One content component over the whole editor holds them all; no corner resizer,
     // and the About panel is not shown.
-    auto& content = Access::content (e);
     ASSERT_EQ (e.getNumChildComponents(), 1);
-    EXPECT_EQ (e.getChildComponent (0), &content);
-    EXPECT_EQ (content.getBounds(), e.getLocalBounds());
-    const std::vector<juce::Component*> children (content.getChildren().begin(), content.getChildren().end());
-    EXPECT_EQ (children, expected);
+    auto* content = dynamic_cast<CachedEditorContent*> (e.getChildComponent (0));
+    ASSERT_NE (content, nullptr);
+    EXPECT_EQ (content->getBounds(), e.getLocalBounds());
+    const std::vector<juce::Component*> children (content->getChildren().begin(), content->getChildren().end());
+    ASSERT_EQ (children.size(), expected.size());
+
+    for (size_t i = 0; i < children.size(); ++i)
+        EXPECT_TRUE (expected[i] (*children[i])) << "child " << i;
+
+    // The LCDs in their order: the filter's six cells, then the readout's twelve.
+    EXPECT_TRUE (lcdShows (Parts::hpfDisplay (e), 6, "OFF"));
+    EXPECT_TRUE (lcdShows (Parts::valueDisplay (e), 12, "IN 0.0dB"));
 
     for (auto* child : children)
     {
@@ -218,19 +235,19 @@ TEST_F (EditorTest, KnobsAreSetUpAndBoundToTheirParameters)
 
     struct Case
     {
-        LabelledKnob& knob;
+        KnobParts knob;
         const char* id;
         const char* caption;
         double start, end;
     };
 
     const Case cases[] {
-        { Access::inputKnob (e), ParamIDs::input, "INPUT", -20.0, 50.0 },
-        { Access::outputKnob (e), ParamIDs::output, "OUTPUT", -40.0, 24.0 },
-        { Access::attackKnob (e), ParamIDs::attack, "ATTACK", 0.02, 0.8 },
-        { Access::releaseKnob (e), ParamIDs::release, "RELEASE", 50.0, 1100.0 },
-        { Access::scHpfKnob (e), ParamIDs::scCutoff, "SC HPF", 20.0, 500.0 },
-        { Access::driveKnob (e), ParamIDs::clipDrive, "DRIVE", 0.0, 24.0 },
+        { Parts::inputKnob (e), ParamIDs::input, "INPUT", -20.0, 50.0 },
+        { Parts::outputKnob (e), ParamIDs::output, "OUTPUT", -40.0, 24.0 },
+        { Parts::attackKnob (e), ParamIDs::attack, "ATTACK", 0.02, 0.8 },
+        { Parts::releaseKnob (e), ParamIDs::release, "RELEASE", 50.0, 1100.0 },
+        { Parts::scHpfKnob (e), ParamIDs::scCutoff, "SC HPF", 20.0, 500.0 },
+        { Parts::driveKnob (e), ParamIDs::clipDrive, "DRIVE", 0.0, 24.0 },
     };
 
     for (const auto& c : cases)
@@ -249,7 +266,6 @@ TEST_F (EditorTest, KnobsAreSetUpAndBoundToTheirParameters)
         EXPECT_EQ (c.knob.label.getText(), c.caption);
         EXPECT_EQ (c.knob.label.getJustificationType(), juce::Justification::centred);
 
-        ASSERT_NE (c.knob.attachment, nullptr);
         EXPECT_NEAR (s.getMinimum(), c.start, 1e-6);
         EXPECT_NEAR (s.getMaximum(), c.end, 1e-6);
         EXPECT_NEAR (s.getValue(), rig.raw (c.id), 1e-6);
@@ -270,7 +286,7 @@ TEST_P (RatioAtConstruction, SelectorStartsOnTheRawRatio)
     EditorRig rig;
     rig.hostSets (ParamIDs::ratio, (float) GetParam().first);
     rig.build();
-    EXPECT_EQ (shownRatio (Access::ratioSelector (*rig.editor)), GetParam().second);
+    EXPECT_EQ (shownRatio (Parts::ratioSelector (*rig.editor)), GetParam().second);
 }
 
 INSTANTIATE_TEST_SUITE_P (EditorTest, RatioAtConstruction,
@@ -286,9 +302,9 @@ TEST_F (EditorTest, SwitchesStartFromTheirParameters)
     };
 
     const Case cases[] {
-        { ParamIDs::power, [] (auto& e) -> juce::Button& { return Access::powerButton (e); } },
-        { ParamIDs::clipOn, [] (auto& e) -> juce::Button& { return Access::clipButton (e); } },
-        { ParamIDs::limit, [] (auto& e) -> juce::Button& { return Access::limitButton (e); } },
+        { ParamIDs::power, [] (auto& e) -> juce::Button& { return Parts::powerButton (e); } },
+        { ParamIDs::clipOn, [] (auto& e) -> juce::Button& { return Parts::clipButton (e); } },
+        { ParamIDs::limit, [] (auto& e) -> juce::Button& { return Parts::limitButton (e); } },
     };
 
     for (const auto& off : cases)
@@ -301,14 +317,14 @@ TEST_F (EditorTest, SwitchesStartFromTheirParameters)
         for (const auto& c : cases)
             EXPECT_EQ (c.button (*r.editor).getToggleState(), &c == &off ? false : true) << c.id;
 
-        EXPECT_EQ (ledLit (Access::powerLed (*r.editor)), std::string (off.id) != ParamIDs::power);
+        EXPECT_EQ (ledLit (Parts::powerLed (*r.editor)), std::string (off.id) != ParamIDs::power);
     }
 }
 
 TEST_F (EditorTest, RatioClickWritesTheParameterOnceWithoutAGesture)
 {
     rig.build();
-    auto& selector = Access::ratioSelector (editor());
+    auto& selector = Parts::ratioSelector (editor());
     auto& ratio = rig.parameter (ParamIDs::ratio);
 
     HostListener host (ratio.getParameterIndex());
@@ -330,7 +346,7 @@ TEST_F (EditorTest, RatioClickWritesTheParameterOnceWithoutAGesture)
 TEST_F (EditorTest, RatioSelectorFollowsHostAndRestoredStateWithoutWritingBack)
 {
     rig.build();
-    auto& selector = Access::ratioSelector (editor());
+    auto& selector = Parts::ratioSelector (editor());
     auto& ratio = rig.parameter (ParamIDs::ratio);
 
     HostListener host (ratio.getParameterIndex());
@@ -366,7 +382,7 @@ TEST_F (EditorTest, MeterModeClickRestsTheNeedleOnTheNewScale)
 {
     rig.build();
     auto& e = editor();
-    auto& selector = Access::meterModeSelector (e);
+    auto& selector = Parts::meterModeSelector (e);
     const auto segmentCentre = [&selector] (int i)
     {
         return juce::Point<float> (((float) i + 0.5f) * (float) selector.getWidth() / 3.0f, (float) selector.getHeight() * 0.5f);
@@ -374,19 +390,19 @@ TEST_F (EditorTest, MeterModeClickRestsTheNeedleOnTheNewScale)
 
     selector.mouseDown (pressAt (selector, segmentCentre (0)));
     EXPECT_EQ (shownMeterMode (selector), 0);
-    EXPECT_TRUE (needleRestsInMode (Access::needleVU (e), *rig.processor, 0));
+    EXPECT_TRUE (needleRestsInMode (Parts::needleVU (e), *rig.processor, 0));
 
     // Get the needle swinging towards a loud input, then switch: it must start from rest.
     rig.processor->inputLevelDb = 0.0f;
     rig.processor->outputLevelDb = 0.0f;
     for (int i = 0; i < 5; ++i)
-        Access::needleVU (e).timerCallback();
+        Parts::needleVU (e).timerCallback();
 
     selector.mouseDown (pressAt (selector, segmentCentre (2)));
-    EXPECT_TRUE (needleRestsInMode (Access::needleVU (e), *rig.processor, 2, true));
+    EXPECT_TRUE (needleRestsInMode (Parts::needleVU (e), *rig.processor, 2, true));
 
     selector.mouseDown (pressAt (selector, segmentCentre (1)));
-    EXPECT_TRUE (needleRestsInMode (Access::needleVU (e), *rig.processor, 1));
+    EXPECT_TRUE (needleRestsInMode (Parts::needleVU (e), *rig.processor, 1));
 }
 
 namespace
@@ -412,7 +428,7 @@ TEST_P (KnobReadout, ValueDisplayShowsTheKnobThatMovedLast)
     rig.hostSets (c.id, juce::approximatelyEqual (c.value, range.start) ? range.end : range.start);
     rig.hostSets (c.id, c.value);
 
-    EXPECT_TRUE (lcdShows (Access::valueDisplay (*rig.editor), 12, c.text));
+    EXPECT_TRUE (lcdShows (Parts::valueDisplay (*rig.editor), 12, c.text));
 }
 
 INSTANTIATE_TEST_SUITE_P (EditorTest, KnobReadout,
@@ -435,8 +451,8 @@ TEST_F (EditorTest, ScHpfShowsInItsOwnDisplayAndDriveShowsNowhere)
     rig.hostSets (ParamIDs::scCutoff, 120.0f);
     rig.hostSets (ParamIDs::clipDrive, 12.0f);
 
-    EXPECT_TRUE (lcdShows (Access::hpfDisplay (e), 6, "120HZ"));
-    EXPECT_TRUE (lcdShows (Access::valueDisplay (e), 12, "IN 0.0dB"));
+    EXPECT_TRUE (lcdShows (Parts::hpfDisplay (e), 6, "120HZ"));
+    EXPECT_TRUE (lcdShows (Parts::valueDisplay (e), 12, "IN 0.0dB"));
 }
 
 TEST_F (EditorTest, HostChangeOfAttackMovesTheKnobAndTheReadout)
@@ -446,8 +462,8 @@ TEST_F (EditorTest, HostChangeOfAttackMovesTheKnobAndTheReadout)
 
     rig.hostSets (ParamIDs::attack, 0.25f);
 
-    EXPECT_NEAR (Access::attackKnob (e).slider.getValue(), 0.25, 1e-6);
-    EXPECT_TRUE (lcdShows (Access::valueDisplay (e), 12, "ATK 0.25ms"));
+    EXPECT_NEAR (Parts::attackKnob (e).slider.getValue(), 0.25, 1e-6);
+    EXPECT_TRUE (lcdShows (Parts::valueDisplay (e), 12, "ATK 0.25ms"));
 }
 
 TEST_F (EditorTest, DoubleClickReturnsAKnobToItsDefault)
@@ -457,19 +473,19 @@ TEST_F (EditorTest, DoubleClickReturnsAKnobToItsDefault)
 
     struct Case
     {
-        LabelledKnob& knob;
+        KnobParts knob;
         const char* id;
         float defaultValue;
         const char* text; // what the shared readout shows afterwards, if anything
     };
 
     const Case cases[] {
-        { Access::inputKnob (e), ParamIDs::input, 0.0f, "IN 0.0dB" },
-        { Access::outputKnob (e), ParamIDs::output, 0.0f, "OUT 0.0dB" },
-        { Access::attackKnob (e), ParamIDs::attack, 0.8f, "ATK 0.80ms" },
-        { Access::releaseKnob (e), ParamIDs::release, 50.0f, "REL 50ms" },
-        { Access::scHpfKnob (e), ParamIDs::scCutoff, 20.0f, nullptr },
-        { Access::driveKnob (e), ParamIDs::clipDrive, 0.0f, nullptr },
+        { Parts::inputKnob (e), ParamIDs::input, 0.0f, "IN 0.0dB" },
+        { Parts::outputKnob (e), ParamIDs::output, 0.0f, "OUT 0.0dB" },
+        { Parts::attackKnob (e), ParamIDs::attack, 0.8f, "ATK 0.80ms" },
+        { Parts::releaseKnob (e), ParamIDs::release, 50.0f, "REL 50ms" },
+        { Parts::scHpfKnob (e), ParamIDs::scCutoff, 20.0f, nullptr },
+        { Parts::driveKnob (e), ParamIDs::clipDrive, 0.0f, nullptr },
     };
 
     for (const auto& c : cases)
@@ -487,26 +503,26 @@ TEST_F (EditorTest, DoubleClickReturnsAKnobToItsDefault)
 
         if (c.text != nullptr)
         {
-            EXPECT_TRUE (lcdShows (Access::valueDisplay (e), 12, c.text));
+            EXPECT_TRUE (lcdShows (Parts::valueDisplay (e), 12, c.text));
         }
     }
 
-    EXPECT_TRUE (lcdShows (Access::hpfDisplay (e), 6, "OFF"));
+    EXPECT_TRUE (lcdShows (Parts::hpfDisplay (e), 6, "OFF"));
 }
 
 TEST_F (EditorTest, PowerSwitchDrivesTheParameterAndTheLed)
 {
     rig.build();
     auto& e = editor();
-    auto& power = Access::powerButton (e);
+    auto& power = Parts::powerButton (e);
 
     power.setToggleState (false, juce::sendNotificationSync); // as a click does
     EXPECT_EQ (rig.raw (ParamIDs::power), 0.0f);
-    EXPECT_FALSE (ledLit (Access::powerLed (e)));
+    EXPECT_FALSE (ledLit (Parts::powerLed (e)));
 
     rig.hostSets (ParamIDs::power, 1.0f);
     EXPECT_TRUE (power.getToggleState());
-    EXPECT_TRUE (ledLit (Access::powerLed (e)));
+    EXPECT_TRUE (ledLit (Parts::powerLed (e)));
 }
 
 //==============================================================================
@@ -520,9 +536,20 @@ struct AboutTest : EditorTest
         editor().setVisible (true); // so that hit tests find its children
     }
 
-    TessivarAboutOverlay& overlay() { return Access::aboutOverlay (editor()); }
-    juce::Component& content() { return Access::content (editor()); }
-    bool shown() { return overlay().getParentComponent() == &content(); }
+    // The overlay, once it has been shown: hidden, it is no child to be found.
+    TessivarAboutOverlay& overlay()
+    {
+        if (auto* shownNow = Parts::aboutOverlay (editor()))
+            seen = shownNow;
+
+        jassert (seen != nullptr);
+        return *seen;
+    }
+
+    juce::Component& content() { return Parts::content (editor()); }
+    bool shown() { return Parts::aboutOverlay (editor()) != nullptr; }
+
+    TessivarAboutOverlay* seen = nullptr;
 
     int overlayCount()
     {
@@ -532,7 +559,7 @@ struct AboutTest : EditorTest
 
     void pressMonogram()
     {
-        auto& m = Access::monogram (editor());
+        auto& m = Parts::monogram (editor());
         m.mouseDown (pressAt (m, { 25.0f, 25.0f }));
     }
 };
@@ -549,7 +576,7 @@ TEST_F (AboutTest, MonogramOpensItOverTheWholeEditorAndAPressClosesIt)
     EXPECT_EQ (content().getChildren().getLast(), &overlay());
 
     // A second press at the same place lands on the overlay, which covers the monogram.
-    const auto monogramCentre = Access::monogram (editor()).getBounds().getCentre();
+    const auto monogramCentre = Parts::monogram (editor()).getBounds().getCentre();
     auto* hit = editor().getComponentAt (monogramCentre);
     ASSERT_EQ (hit, &overlay());
     hit->mouseDown (pressAt (*hit, monogramCentre.toFloat()));
@@ -561,7 +588,7 @@ TEST_F (AboutTest, MonogramOpensItOverTheWholeEditorAndAPressClosesIt)
 TEST_F (AboutTest, ShowingTwiceKeepsOneOverlayInFrontAndHidingTwiceIsHarmless)
 {
     pressMonogram();
-    Access::monogram (editor()).toFront (false); // now in front of the overlay
+    Parts::monogram (editor()).toFront (false); // now in front of the overlay
 
     pressMonogram();
     EXPECT_EQ (overlayCount(), 1);

@@ -133,7 +133,7 @@ TEST (PrefilteredImage, CopiesAreMadeOncePerSizeAndShared)
 }
 
 //==============================================================================
-using editortest::Access;
+using editortest::Parts;
 
 // The side of the square a knob's frame fills, for its slider's size.
 int knobSide (const juce::Slider& slider)
@@ -161,12 +161,13 @@ TEST_F (EditorImages, EverySmallImageHasItsReducedCopyBeforeAnyPaint)
     const auto& strip = TessivarLookAndFeel::knobFilmStrip;
     ASSERT_TRUE (strip.isValid());
 
-    LabelledKnob* knobs[] { &Access::inputKnob (*rig.editor), &Access::outputKnob (*rig.editor),
-                            &Access::attackKnob (*rig.editor), &Access::releaseKnob (*rig.editor),
-                            &Access::scHpfKnob (*rig.editor), &Access::driveKnob (*rig.editor) };
+    const editortest::KnobParts knobs[] { Parts::inputKnob (*rig.editor), Parts::outputKnob (*rig.editor),
+                                          Parts::attackKnob (*rig.editor), Parts::releaseKnob (*rig.editor),
+                                          Parts::scHpfKnob (*rig.editor), Parts::driveKnob (*rig.editor) };
 
-    for (auto* knob : knobs)
+    for (const auto& k : knobs)
     {
+        const auto* knob = &k;
         const auto side = knobSide (knob->slider);
         SCOPED_TRACE (knob->label.getText() + " side " + juce::String (side));
         ASSERT_LT (2 * side, 300) << "every knob of the editor is drawn at more than 2:1";
@@ -176,7 +177,7 @@ TEST_F (EditorImages, EverySmallImageHasItsReducedCopyBeforeAnyPaint)
     }
 
     // The power switch's frames, drawn into the button's square.
-    auto& power = Access::powerButton (*rig.editor);
+    auto& power = Parts::powerButton (*rig.editor);
     const auto powerSide = juce::jmin (power.getWidth(), power.getHeight());
     const auto powerStrip = juce::ImageCache::getFromMemory (BinaryData::tessivar_power_filmstrip_png,
                                                              BinaryData::tessivar_power_filmstrip_pngSize);
@@ -198,7 +199,7 @@ TEST_F (EditorImages, EverySmallImageHasItsReducedCopyBeforeAnyPaint)
 
 TEST_F (EditorImages, SmallKnobIsTheAreaAverageOfItsFrameAndRepaintsIdentically)
 {
-    auto& slider = Access::scHpfKnob (*rig.editor).slider;
+    auto& slider = Parts::scHpfKnob (*rig.editor).slider;
     const auto& strip = TessivarLookAndFeel::knobFilmStrip;
     const auto frames = TessivarLookAndFeel::knobFilmStripFrames;
 

@@ -12,7 +12,6 @@
 
 namespace
 {
-using editortest::Access;
 
 TEST (SkinSharing, TwoEditorsHoldTheSameDecodedPlatesAndFilmStrip)
 {
@@ -20,17 +19,17 @@ TEST (SkinSharing, TwoEditorsHoldTheSameDecodedPlatesAndFilmStrip)
     first.build();
     second.build();
 
-    const std::pair<const char*, juce::Image& (*) (TessivarAudioProcessorEditor&)> plates[] = {
-        { "header", &Access::headerImage },
-        { "knobs panel", &Access::knobsPanelImage },
-        { "meter panel", &Access::meterPanelImage },
-        { "THD panel", &Access::thdPanelImage },
+    const std::pair<const char*, juce::Image EditorSkin::*> plates[] = {
+        { "header", &EditorSkin::headerPlate },
+        { "knobs panel", &EditorSkin::knobsPlate },
+        { "meter panel", &EditorSkin::meterPlate },
+        { "THD panel", &EditorSkin::thdPlate },
     };
 
     for (const auto& [name, plate] : plates)
     {
-        const auto& a = plate (*first.editor);
-        const auto& b = plate (*second.editor);
+        const auto& a = first.editor->getSkin().*plate;
+        const auto& b = second.editor->getSkin().*plate;
         ASSERT_TRUE (a.isValid()) << name;
         EXPECT_EQ (a.getPixelData(), b.getPixelData()) << name;
     }

@@ -10,16 +10,6 @@
 #include <memory>
 #include <vector>
 
-// Reaches the smoothed value that both displays keep to themselves.
-struct ThdDisplayTestAccess
-{
-    template <typename Display>
-    static float displayValue (const Display& d) { return d.displayValue; }
-
-    template <typename Display>
-    static void setDisplayValue (Display& d, float v) { d.displayValue = v; }
-};
-
 namespace
 {
 // Counts repaint requests: a component with a cached image tells the cache about
@@ -38,6 +28,17 @@ struct RepaintCounter : juce::CachedComponentImage
 
 template <typename Display>
 std::unique_ptr<Display> makeDisplay (std::atomic<float>* thd, std::atomic<float>* power);
+
+// The meters are made with 32 LEDs, as the editor makes its own.
+void paintStateOf (const TessivarThdMeter& d, juce::Graphics& g, float value, bool on)
+{
+    TessivarThdMeter::paintState (g, d.getWidth(), d.getHeight(), value, on, 32);
+}
+
+void paintStateOf (const TessivarThdScope& d, juce::Graphics& g, float value, bool on)
+{
+    TessivarThdScope::paintState (g, d.getWidth(), d.getHeight(), value, on);
+}
 
 template <>
 std::unique_ptr<TessivarThdMeter> makeDisplay (std::atomic<float>* thd, std::atomic<float>* power)
@@ -73,7 +74,7 @@ protected:
         return repaints > before;
     }
 
-    float value() const { return ThdDisplayTestAccess::displayValue (*display); }
+    float value() const { return display->getDisplayValue(); }
 
     std::atomic<float> thd { 0.0f };
     std::atomic<float> power { 1.0f };
@@ -90,7 +91,7 @@ TYPED_TEST (ThdDisplayTimerTest, StartsItsTimerAtThirtyThreeMilliseconds)
     EXPECT_EQ (this->display->getTimerInterval(), 33);
 }
 
-TYPED_TEST (ThdDisplayTimerTest, SmoothsRisingFastAndFallingSlowlyWithSourceClamped)
+TEST (ThdActivity, SmoothsRisingFastAndFallingSlowlyWithSourceClamped)
 {
     struct Case
     {
@@ -112,13 +113,63 @@ TYPED_TEST (ThdDisplayTimerTest, SmoothsRisingFastAndFallingSlowlyWithSourceClam
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        ThdDisplayTestAccess::setDisplayValue (*this->display, c.start);
+        ThdActivity activity (c.start);
+        std::atomic<float> source { c.source }, power { 1.0f };
 
         for (auto expected : c.expected)
         {
-            this->tick (c.source);
-            EXPECT_NEAR (this->value(), expected, 1.0e-6f);
+            activity.advance (&source, &power);
+            EXPECT_NEAR (activity.getValue(), expected, 1.0e-6f);
         }
+    }
+}
+
+TEST (ThdActivity, KeepsFollowingTheSourceWhilePoweredOff)
+{
+    ThdActivity activity (1.0f);
+    std::atomic<float> source { 0.0f }, power { 0.0f };
+    activity.advance (&source, &power);
+    activity.advance (&source, &power);
+    EXPECT_NEAR (activity.getValue(), 0.81f, 1.0e-6f);
+    EXPECT_FALSE (activity.isActive());
+
+    // Without a power value the display counts as on.
+    activity.advance (&source, nullptr);
+    EXPECT_TRUE (activity.isActive());
+}
+
+TYPED_TEST (ThdDisplayTimerTest, ShowsTheActivityOfItsTicksAndPaintsIt)
+{
+    ThdActivity reference;
+
+    for (auto source : { 1.0f, 1.5f, 0.3f, 0.0f, std::nanf (""), 0.6f })
+    {
+        SCOPED_TRACE (source);
+        this->tick (source);
+        reference.advance (&this->thd, &this->power);
+        EXPECT_EQ (this->value(), reference.getValue());
+    }
+
+    // What it paints is its state, drawn at its size; powered off too.
+    for (auto on : { true, false })
+    {
+        this->power = on ? 1.0f : 0.0f;
+        this->tick (0.6f);
+        reference.advance (&this->thd, &this->power);
+
+        juce::Image painted (juce::Image::ARGB, 100, 60, true), expected (juce::Image::ARGB, 100, 60, true);
+        {
+            juce::Graphics g (painted);
+            this->display->paint (g);
+        }
+        {
+            juce::Graphics g (expected);
+            paintStateOf (*this->display, g, reference.getValue(), on);
+        }
+
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 100; ++x)
+                ASSERT_EQ (painted.getPixelAt (x, y), expected.getPixelAt (x, y)) << x << ", " << y << (on ? " on" : " off");
     }
 }
 
@@ -174,11 +225,10 @@ TYPED_TEST (ThdDisplayTimerTest, AChangeOfPowerAloneRepaintsOnce)
 
 TYPED_TEST (ThdDisplayTimerTest, KeepsFollowingTheSourceWhilePoweredOff)
 {
-    ThdDisplayTestAccess::setDisplayValue (*this->display, 1.0f);
     this->power = 0.0f;
-    this->tick (0.0f);
-    this->tick (0.0f);
-    EXPECT_NEAR (this->value(), 0.81f, 1.0e-6f);
+    this->tick (1.0f);
+    this->tick (1.0f);
+    EXPECT_NEAR (this->value(), 0.6975f, 1.0e-6f);
 }
 
 //==============================================================================
@@ -193,16 +243,21 @@ juce::Image render (Display& d)
     return image;
 }
 
-// Puts a display into a given state through its own tick: a source equal to the
-// smoothed value leaves that value exactly where it is.
-template <typename Display>
-void setState (Display& d, std::atomic<float>& thd, std::atomic<float>& power, float value, bool on)
+// A display's picture in a given state, at its size.
+juce::Image renderState (const TessivarThdMeter& meter, float value, bool on)
 {
-    ThdDisplayTestAccess::setDisplayValue (d, value);
-    thd = value;
-    power = on ? 1.0f : 0.0f;
-    d.timerCallback();
-    ASSERT_EQ (ThdDisplayTestAccess::displayValue (d), value);
+    juce::Image image (juce::Image::ARGB, meter.getWidth(), meter.getHeight(), true);
+    juce::Graphics g (image);
+    TessivarThdMeter::paintState (g, meter.getWidth(), meter.getHeight(), value, on, 32);
+    return image;
+}
+
+juce::Image renderState (const TessivarThdScope& scope, float value, bool on)
+{
+    juce::Image image (juce::Image::ARGB, scope.getWidth(), scope.getHeight(), true);
+    juce::Graphics g (image);
+    TessivarThdScope::paintState (g, scope.getWidth(), scope.getHeight(), value, on);
+    return image;
 }
 
 bool sameRegion (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
@@ -222,8 +277,7 @@ protected:
 
     juce::Image renderAt (float value, bool on)
     {
-        setState (meter, thd, power, value, on);
-        return render (meter);
+        return renderState (meter, value, on);
     }
 
     // At 662 x 52 the ladder is 564 wide: 32 LEDs of 8 px with 2 px gaps, centred,
@@ -364,8 +418,7 @@ protected:
 
     juce::Image renderAt (float value, bool on)
     {
-        setState (scope, thd, power, value, on);
-        return render (scope);
+        return renderState (scope, value, on);
     }
 
     std::atomic<float> thd { 0.0f };

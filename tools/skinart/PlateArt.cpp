@@ -1,6 +1,8 @@
 #include "Art.h"
 #include "Surface.h"
 
+#include "ui/SkinGeometry.h"
+
 #include <algorithm>
 
 namespace art
@@ -63,6 +65,8 @@ void paintScrew (Canvas& c, float cx, float cy, float r, float slotAngle, uint32
 
 namespace
 {
+namespace skin = tessivar::skin;
+
 // A machined plate: outline, through holes, countersunk screw holes, engraved grooves
 // and printed legends, shaded as anodised aluminium.
 struct PlateBuilder
@@ -100,6 +104,8 @@ struct PlateBuilder
     {
         return { (float) w * x0, (float) h * y0, (float) w * (x1 - x0), (float) h * (y1 - y0) };
     }
+
+    juce::Rectangle<float> frac (tessivar::skin::Box b) const { return frac (b.x0, b.y0, b.x1, b.y1); }
 
     // A groove cut into the plate along a path.
     void groove (const juce::Path& p, float width, float depth)
@@ -293,11 +299,11 @@ void paintRecess (Canvas& c, float cx, float cy, float r)
 struct HeaderGeometry
 {
     float w, h;
-    float switchX() const { return w * 0.0671f; }
-    float switchY() const { return h * 0.4778f; }
-    float ledY() const { return h * (0.4778f + 0.32f); }
-    float switchHoleR() const { return h * 0.135f; }
-    float ledHoleR() const { return h * 0.058f; }
+    float switchX() const { return w * skin::header::switchCentreX; }
+    float switchY() const { return h * skin::header::switchCentreY; }
+    float ledY() const { return h * (skin::header::switchCentreY + skin::header::ledBelowSwitch); }
+    float switchHoleR() const { return h * skin::header::switchHoleRadius; }
+    float ledHoleR() const { return h * skin::header::ledHoleRadius; }
 };
 
 void headerDetails (PlateBuilder& p, const HeaderGeometry& g, bool lettering)
@@ -328,7 +334,7 @@ void headerDetails (PlateBuilder& p, const HeaderGeometry& g, bool lettering)
 
 Canvas renderHeaderPlate()
 {
-    const int w = 1521, h = 135;
+    const int w = skin::header::plate.width, h = skin::header::plate.height;
     const HeaderGeometry g { (float) w, (float) h };
     PlateBuilder p (w, h, 7.0f);
     headerDetails (p, g, true);
@@ -378,20 +384,20 @@ Canvas renderHeaderPlateBlank()
 
 Canvas renderKnobsPlate()
 {
-    const int w = 918, h = 495;
+    const int w = skin::knobs::plate.width, h = skin::knobs::plate.height;
     PlateBuilder p (w, h, 9.0f);
 
-    struct KnobHole { float x0, y0, x1, y1; int ticks; float ring; };
+    struct KnobHole { skin::Box hole; int ticks; float ring; };
     const KnobHole knobs[] = {
-        { 0.0937f, 0.406f, 0.221f, 0.643f, 11, 1.0f },  // Input
-        { 0.526f, 0.406f, 0.654f, 0.643f, 11, 1.0f },   // Output
-        { 0.368f, 0.1535f, 0.438f, 0.2828f, 7, 0.62f }, // Attack
-        { 0.367f, 0.699f, 0.438f, 0.8283f, 7, 0.62f },  // Release
-        { 0.874f, 0.628f, 0.919f, 0.713f, 5, 0.45f },   // SC HPF
+        { skin::knobs::input, 11, 1.0f },
+        { skin::knobs::output, 11, 1.0f },
+        { skin::knobs::attack, 7, 0.62f },
+        { skin::knobs::release, 7, 0.62f },
+        { skin::knobs::scHpf, 5, 0.45f },
     };
     for (const auto& k : knobs)
     {
-        const auto box = p.frac (k.x0, k.y0, k.x1, k.y1);
+        const auto box = p.frac (k.hole);
         p.circleHole (box);
         const auto cx = box.getCentreX(), cy = box.getCentreY(), r = box.getWidth() * 0.5f;
         p.tickHoles (cx, cy, r + 9.0f * k.ring + 2.0f, k.ticks, 1.6f + 1.0f * k.ring);
@@ -403,10 +409,8 @@ Canvas renderKnobsPlate()
     }
 
     // The ratio selector's six windows.
-    const auto column = p.frac (0.73f, 0.129f, 0.81f, 0.931f);
-    const float segments[6][2] = { { 0.0f, 0.1284f }, { 0.1746f, 0.303f }, { 0.3479f, 0.4763f },
-                                   { 0.5224f, 0.6509f }, { 0.6983f, 0.8267f }, { 0.8716f, 1.0f } };
-    for (const auto& s : segments)
+    const auto column = p.frac (skin::knobs::ratioColumn);
+    for (const auto& s : skin::knobs::ratioWindows)
         p.rectHole ({ column.getX(), column.getY() + column.getHeight() * s[0], column.getWidth(), column.getHeight() * (s[1] - s[0]) }, 4.0f);
     {
         juce::Path frame;
@@ -416,10 +420,10 @@ Canvas renderKnobsPlate()
     }
 
     // The filter readout's slot and a groove framing the value readout.
-    p.rectHole (p.frac (0.862f, 0.893f, 0.933f, 0.941f), 5.0f);
+    p.rectHole (p.frac (skin::knobs::hpfSlot), 5.0f);
     {
         juce::Path lcd;
-        lcd.addRoundedRectangle (p.frac (0.05f, 0.05f, 0.27f, 0.2f).expanded (6.0f), 7.0f);
+        lcd.addRoundedRectangle (p.frac (skin::knobs::valueDisplay).expanded (6.0f), 7.0f);
         p.groove (lcd, 1.6f, 1.1f);
         juce::Path divider;
         divider.startNewSubPath ((float) w * 0.708f, (float) h * 0.07f);
@@ -433,9 +437,9 @@ Canvas renderKnobsPlate()
 
 Canvas renderMeterPlate()
 {
-    const int w = 645, h = 494;
+    const int w = skin::meter::plate.width, h = skin::meter::plate.height;
     PlateBuilder p (w, h, 9.0f);
-    const auto window = p.frac (0.062f, 0.083f, 0.936f, 0.802f);
+    const auto window = p.frac (skin::meter::window);
     p.rectHole (window, 12.0f);
     {
         // A raised bezel round the meter window.
@@ -444,18 +448,18 @@ Canvas renderMeterPlate()
         lip.addRoundedRectangle (window.expanded (0.5f), 12.0f);
         p.raise (lip, 6.0f, 3.5f, true);
     }
-    for (const auto& x : { 0.18f, 0.47f, 0.78f })
-        p.circleHole (p.frac (x, 0.897f, x + 0.04f, 0.947f));
+    for (const auto x : skin::meter::footHolesX)
+        p.circleHole (p.frac (x, skin::meter::footHoleY0, x + skin::meter::footHoleWidth, skin::meter::footHoleY1));
     cornerScrewHoles (p, 16.0f, 4.2f, 8.0f);
     return p.render (plateFinish (1339));
 }
 
 Canvas renderThdPlate()
 {
-    const int w = 1582, h = 229;
+    const int w = skin::thd::plate.width, h = skin::thd::plate.height;
     PlateBuilder p (w, h, 9.0f);
 
-    const auto scope = p.frac (0.032f, 0.166f, 0.122f, 0.795f);
+    const auto scope = p.frac (skin::thd::scopeHole);
     p.circleHole (scope);
     {
         juce::Path bezel;
@@ -464,7 +468,7 @@ Canvas renderThdPlate()
         p.raise (bezel, 6.0f, 3.5f, true);
     }
 
-    const auto ladder = p.frac (0.1467f, 0.402f, 0.7548f, 0.734f);
+    const auto ladder = p.frac (skin::thd::ladder);
     p.rectHole (ladder, 10.0f);
     {
         juce::Path frame;
@@ -472,7 +476,7 @@ Canvas renderThdPlate()
         p.groove (frame, 1.6f, 1.1f);
     }
 
-    const auto drive = p.frac (0.797f, 0.24f, 0.853f, 0.625f);
+    const auto drive = p.frac (skin::thd::drive);
     p.circleHole (drive);
     {
         const auto cx = drive.getCentreX(), cy = drive.getCentreY(), r = drive.getWidth() * 0.5f;
@@ -482,8 +486,8 @@ Canvas renderThdPlate()
         p.groove (ring, 1.6f, 1.0f);
     }
 
-    p.rectHole (p.frac (0.887f, 0.17f, 0.948f, 0.437f), 2.0f);
-    p.rectHole (p.frac (0.887f, 0.524f, 0.948f, 0.79f), 2.0f);
+    p.rectHole (p.frac (skin::thd::clipKey), 2.0f);
+    p.rectHole (p.frac (skin::thd::limitKey), 2.0f);
     cornerScrewHoles (p, 16.0f, 4.2f, 8.0f);
     return p.render (plateFinish (1340));
 }
