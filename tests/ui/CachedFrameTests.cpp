@@ -384,7 +384,7 @@ TEST_F (CachedFrames, EveryFrameOfAScriptedSessionIsTheSameBytesAsADirectPaint)
         { "Clip Drive back down", 10, [&] { rig.hostSets (ParamIDs::clipDrive, 0.0f); } },
         { "a new texture of the same size", 3, [&] { written.fresh ({ &cached, &direct }, e.getWidth(), e.getHeight(), 0x33); } },
         { "the same texture handed over again", 3, [&] { written.refill ({ &cached, &direct }, 0x99); } },
-        { "Input knob dragged down", 4, [&] { dragKnob (Access::inputKnob (e), 50.0f); } },
+        { "Input knob dragged down", 4, [&] { dragKnob (Parts::inputKnob (e), 50.0f); } },
     });
 
     for (const auto& m : mismatches)
