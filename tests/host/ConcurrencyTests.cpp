@@ -172,9 +172,10 @@ TEST (HostThreads, AudioThreadProcessesWhileTheMainThreadDrivesTheEditor)
     EXPECT_EQ (picture.getPixelAt (550, 315).getAlpha(), 255);
 }
 
-// Unity issues the render event on its render thread. The library only posts the frame
-// from there; the editor paints on the main thread, in the message pump. Events keep
-// coming for an instance while it goes, and after.
+// Unity issues the render event on its render thread, once for each frame the main thread
+// queues it (GL.IssuePluginEvent). The library only posts the frame from there; the editor
+// paints on the main thread, in the message pump. Events keep coming for an instance
+// while it goes, and after.
 TEST (HostThreads, RenderEventsFromAnotherThreadArePaintedByTheMessagePump)
 {
     const TestWatchdog watchdog (std::chrono::seconds (900), "render events from another thread");
@@ -188,30 +189,41 @@ TEST (HostThreads, RenderEventsFromAnotherThreadArePaintedByTheMessagePump)
     const auto render = instance.library.getRenderCallback();
     const int ids[] { instance.instanceId(), going->instanceId() };
     std::atomic<bool> stop { false };
-    std::atomic<int> events { 0 };
+    std::atomic<int> queued { 0 }, issued { 0 };
 
     std::thread renderThread ([&]
                               {
                                   while (! stop.load())
                                   {
-                                      for (auto id : ids)
-                                          render (id);
+                                      if (issued.load() < queued.load())
+                                      {
+                                          for (auto id : ids)
+                                              render (id);
 
-                                      ++events;
-                                      std::this_thread::sleep_for (std::chrono::milliseconds (2));
+                                          ++issued;
+                                      }
+                                      else
+                                      {
+                                          std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                                      }
                                   }
                               });
+
+    const auto frame = [&]
+    {
+        ++queued;
+        instance.library.dispatchPendingMessages();
+        runHostMessageLoop();
+        std::this_thread::sleep_for (std::chrono::milliseconds (4));
+    };
 
     for (int i = 0; i < 2 * (int) std::size (clickSpots); ++i)
     {
         const auto& spot = clickSpots[(size_t) i % std::size (clickSpots)];
         texture.mouseDown (spot.x, spot.y);
-        instance.library.dispatchPendingMessages();
-        runHostMessageLoop();
+        frame();
         texture.mouseUp (spot.x, spot.y);
-        instance.library.dispatchPendingMessages();
-        runHostMessageLoop();
-        std::this_thread::sleep_for (std::chrono::milliseconds (4));
+        frame();
 
         if (i == (int) std::size (clickSpots))
         {
@@ -220,13 +232,17 @@ TEST (HostThreads, RenderEventsFromAnotherThreadArePaintedByTheMessagePump)
         }
     }
 
+    // The last frames the other thread was asked for, painted.
+    for (int wait = 0; wait < 5000 && issued.load() < queued.load(); ++wait)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
     stop = true;
     renderThread.join();
     audio.stopAndJoin();
     instance.library.dispatchPendingMessages();
     runHostMessageLoop();
 
-    EXPECT_GT (events.load(), 20);
+    EXPECT_EQ (issued.load(), queued.load());
     EXPECT_TRUE (audio.allFinite());
 
     // The frames the other thread asked for were painted: the skin, opaque.
