@@ -25,3 +25,9 @@ set(_tessivar_hwy_include "${CMAKE_BINARY_DIR}/highway-include")
 file(MAKE_DIRECTORY "${_tessivar_hwy_include}")
 file(CREATE_LINK "${TESSIVAR_HWY_HEADERS}" "${_tessivar_hwy_include}/hwy" SYMBOLIC)
 target_include_directories(TessivarDsp SYSTEM INTERFACE "${_tessivar_hwy_include}")
+
+# The chain's arithmetic is rounded as written: no multiply-add is fused behind its back.
+# The plain chain (built for the baseline instruction set) never fuses, while the AVX2
+# form of the fast chain has FMA and would fuse, so its recurrences would round
+# differently from the plain chain's on every sample.
+set_source_files_properties(${TESSIVAR_DSP_SOURCES} PROPERTIES COMPILE_OPTIONS "-ffp-contract=off")

@@ -1,10 +1,13 @@
 #include "dsp/ChannelCompressorState.h"
 
+#include "dsp/ChainRules.h"
+
 #include <cmath>
 
 namespace
 {
-constexpr int allButtonsInMode = 5;
+using tessivar::dsp::RatioMode;
+constexpr int allButtonsInMode = (int) RatioMode::allButtonsIn;
 } // namespace
 
 void ChannelCompressorState::updateRatioAndTimeConstants()
@@ -42,5 +45,5 @@ void ChannelCompressorState::updateSidechainFilter()
 
 int ratioModeFromChoiceIndex (int index)
 {
-    return (index >= 0 && index <= 4) ? index : allButtonsInMode;
+    return (index >= (int) RatioMode::ratio2To1 && index <= (int) RatioMode::ratio20To1) ? index : allButtonsInMode;
 }

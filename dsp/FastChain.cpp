@@ -7,9 +7,15 @@
 // to sample (gains, the knee, the gain, the saturator, tanh, the clip stage's output and
 // activity, the peaks) run several samples at a time with Highway's vector operations
 // and vector maths (logarithm, exponential, tanh); the recurrences between them
-// (envelope, DC blocker, limiter, clip meter) run as plain loops, two channels side by
-// side where there are two, so their latencies overlap. The sidechain high-pass runs
-// through the JUCE filter's own block loop.
+// (envelope, DC blocker, limiter, clip meter) run as plain loops over the same step
+// functions the plain chain calls (dsp/ChainRules.h), two channels side by side where
+// there are two, so their latencies overlap. The sidechain high-pass runs through the
+// JUCE filter's own block loop.
+//
+// Nothing here is fused into multiply-adds by the compiler (cmake/Dsp.cmake): with them
+// the AVX2 form's recurrences would round differently from the plain chain's on every
+// sample. Highway's own vector maths use FMA where the target has it; their results only
+// ever differ from the standard library's by rounding either way.
 
 // SSE4 adds nothing this code uses over SSSE3; AVX-512 is left out to keep the code
 // small and the clock steady.
@@ -25,6 +31,8 @@
 #include <hwy/contrib/math/math-inl.h>
 
 #include "dsp/FastChain.h"
+
+#include "dsp/ChainRules.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -135,9 +143,12 @@ HWY_INLINE void kneeReduction (const float* detector, float* reductionDb, int n,
 {
     forEachPadded (n, [&] (auto d, int j)
     {
+        // 0.25 lies just under the threshold (-12.04 dBFS): nothing at or below it is
+        // reduced, so its logarithm is never needed.
         const auto quiet = hn::Set (d, 0.25f), zero = hn::Zero (d);
-        const auto m = hn::Add (hn::Abs (hn::LoadU (d, detector + j)), hn::Set (d, 1.0e-8f));
-        const auto over = hn::Add (hn::Mul (hn::Set (d, 20.0f), hn::Log10 (d, hn::Max (m, quiet))), hn::Set (d, 12.0f));
+        const auto m = hn::Add (hn::Abs (hn::LoadU (d, detector + j)), hn::Set (d, rules::levelOffset));
+        const auto over = hn::Sub (hn::Mul (hn::Set (d, 20.0f), hn::Log10 (d, hn::Max (m, quiet))),
+                                   hn::Set (d, rules::thresholdDb));
         const auto reduce = hn::And (hn::Gt (m, quiet), hn::Gt (over, zero));
         hn::StoreU (hn::IfThenElseZero (reduce, hn::Mul (over, hn::Set (d, reductionPerDb))), d, reductionDb + j);
     });
@@ -148,8 +159,8 @@ HWY_INLINE void shapeAllButtonsIn (float* values, int n) noexcept
     forEachPadded (n, [&] (auto d, int j)
     {
         const auto t = hn::LoadU (d, values + j);
-        const auto shaped = hn::Mul (t, hn::Add (hn::Set (d, 1.0f),
-                                                 hn::Mul (hn::Set (d, 0.35f), hn::Tanh (d, hn::Mul (hn::Set (d, 0.08f), t)))));
+        const auto shape = hn::Tanh (d, hn::Mul (hn::Set (d, rules::allButtonsInScale), t));
+        const auto shaped = hn::Mul (t, hn::Add (hn::Set (d, 1.0f), hn::Mul (hn::Set (d, rules::allButtonsInDepth), shape)));
         hn::StoreU (hn::IfThenElse (hn::Gt (t, hn::Zero (d)), shaped, t), d, values + j);
     });
 }
@@ -179,11 +190,11 @@ HWY_INLINE void saturate (const float* gain, const float* xg, const float* envel
                                                        hn::Set (d, 0.01f)),
                                               zero),
                                      hn::Set (d, 1.0f));
-        const auto a = hn::Min (hn::Max (y, hn::Set (d, -2.5f)), hn::Set (d, 2.5f));
+        const auto a = hn::Min (hn::Max (y, hn::Set (d, -rules::saturationLimit)), hn::Set (d, rules::saturationLimit));
         const auto a2 = hn::Mul (a, a);
         const auto a3 = hn::Mul (a2, a);
-        const auto even = hn::Mul (hn::Mul (hn::Set (d, 0.15f), amount), a2);
-        const auto odd = hn::Mul (hn::Mul (hn::Set (d, 0.08f), amount), a3);
+        const auto even = hn::Mul (hn::Mul (hn::Set (d, rules::saturationEven), amount), a2);
+        const auto odd = hn::Mul (hn::Mul (hn::Set (d, rules::saturationOdd), amount), a3);
         hn::StoreU (hn::Sub (hn::Add (y, even), odd), d, sat + j);
     });
 }
@@ -194,8 +205,9 @@ HWY_INLINE void tanhOfScaled (const float* x, float* out, int n, float scale) no
     { hn::StoreU (hn::Tanh (d, hn::Mul (hn::LoadU (d, x + j), hn::Set (d, scale))), d, out + j); });
 }
 
+// The clip stage's output, and its activity: rules::clipActivity, lane by lane.
 HWY_INLINE float clipOutput (const float* clipped, const float* y, float* out, float* activity, int n, float drive,
-                  float peak) noexcept
+                             float peak) noexcept
 {
     PeakAccumulator acc (peak);
 
@@ -203,7 +215,7 @@ HWY_INLINE float clipOutput (const float* clipped, const float* y, float* out, f
     {
         const auto o = hn::Div (hn::LoadU (d, clipped + j), hn::Set (d, drive));
         hn::StoreU (o, d, out + j);
-        const auto lost = hn::Mul (hn::Sub (hn::Abs (hn::LoadU (d, y + j)), hn::Abs (o)), hn::Set (d, 2.5f));
+        const auto lost = hn::Mul (hn::Sub (hn::Abs (hn::LoadU (d, y + j)), hn::Abs (o)), hn::Set (d, rules::clipActivityScale));
         hn::StoreU (hn::Min (hn::Max (lost, hn::Zero (d)), hn::Set (d, 1.0f)), d, activity + j);
         acc.add (d, hn::Abs (o));
     });
@@ -229,40 +241,38 @@ enum class ClipKind { off, limit, softClip };
 
 constexpr int chunkSize = 256;
 
-// Up to two channels through the whole chain with Power on. The loops are specialised on
-// the block-constant switches so the per-sample path carries no branch on them.
-template <int numChannels, bool external, bool filtered, bool allButtonsIn, ClipKind clip>
-void runChain (const ChannelRun* runs, int numSamples, BlockPeaks& peaks) noexcept
+// One chunk of up to two channels on its way through the chain, stage by stage. Lanes
+// past a short last chunk hold values of the chunk before (or zeros) and are never read
+// back.
+template <int nc>
+struct Chunk
 {
-    constexpr int nc = numChannels;
-    const float saturationSlope = allButtonsIn ? 1.4f : 0.6f;
-
     ChannelCompressorState* st[nc];
     float reductionPerDb[nc];
-
-    for (int c = 0; c < nc; ++c)
-    {
-        st[c] = runs[c].state;
-        reductionPerDb[c] = 1.0f - 1.0f / st[c]->ratio;
-    }
-
-    // Lanes past a short last chunk hold values of the chunk before (or zeros) and are
-    // never read back.
     alignas (32) float xg[nc][chunkSize] {}, detector[nc][chunkSize] {}, envelope[nc][chunkSize] {},
         work[nc][chunkSize] {}, clipped[nc][chunkSize] {};
+    const ChannelRun* runs;
+    int offset = 0, n = 0;
 
-    for (int offset = 0; offset < numSamples; offset += chunkSize)
+    explicit Chunk (const ChannelRun* r) : runs (r)
     {
-        const int n = std::min (chunkSize, numSamples - offset);
+        for (int c = 0; c < nc; ++c)
+        {
+            st[c] = runs[c].state;
+            reductionPerDb[c] = 1.0f - 1.0f / st[c]->ratio;
+        }
+    }
 
+    // Input gain; the detector (the gained input or the sidechain, through the sidechain
+    // high-pass); the hard knee at the fixed threshold, shaped in All Buttons In.
+    // `envelope` then holds the target reductions.
+    template <bool external, bool filtered, bool allButtonsIn>
+    void detect (BlockPeaks& peaks)
+    {
         for (int c = 0; c < nc; ++c)
         {
             auto& s = *st[c];
-
-            // Input gain; the input meter reads the raw samples.
             peaks.inputMagnitude = inputGain (runs[c].samples + offset, xg[c], n, s.inputGain, peaks.inputMagnitude);
-
-            // Detector, through the sidechain high-pass.
             const float* d = xg[c];
 
             if constexpr (external)
@@ -282,154 +292,158 @@ void runChain (const ChannelRun* runs, int numSamples, BlockPeaks& peaks) noexce
                 d = detector[c];
             }
 
-            // Hard knee at the fixed threshold.
             kneeReduction (d, envelope[c], n, reductionPerDb[c]);
 
             if constexpr (allButtonsIn)
                 shapeAllButtonsIn (envelope[c], n);
         }
+    }
 
-        // Envelope of the gain reduction; `envelope` holds the targets on the way in.
+    // The envelope of the gain reduction, over the targets in `envelope`.
+    void followEnvelope (BlockPeaks& peaks)
+    {
+        float env[nc], attackCoeff[nc], releaseCoeff[nc];
+        float peak = peaks.gainReductionDb;
+
+        for (int c = 0; c < nc; ++c)
         {
-            float env[nc], attackCoeff[nc], releaseCoeff[nc];
-            float peak = peaks.gainReductionDb;
-
-            for (int c = 0; c < nc; ++c)
-            {
-                env[c] = st[c]->envelopeDb;
-                attackCoeff[c] = st[c]->attackCoeff;
-                releaseCoeff[c] = st[c]->releaseCoeff;
-            }
-
-            for (int j = 0; j < n; ++j)
-            {
-                for (int c = 0; c < nc; ++c)
-                {
-                    const float target = envelope[c][j];
-                    const float k = target > env[c] ? attackCoeff[c] : releaseCoeff[c];
-                    env[c] = target + k * (env[c] - target);
-                    envelope[c][j] = env[c];
-                    peak = env[c] > peak ? env[c] : peak;
-                }
-            }
-
-            for (int c = 0; c < nc; ++c)
-                st[c]->envelopeDb = env[c];
-
-            peaks.gainReductionDb = peak;
+            env[c] = st[c]->envelopeDb;
+            attackCoeff[c] = st[c]->attackCoeff;
+            releaseCoeff[c] = st[c]->releaseCoeff;
         }
 
-        // The gain, and the saturation that grows with the gain reduction.
+        for (int j = 0; j < n; ++j)
+        {
+            for (int c = 0; c < nc; ++c)
+            {
+                env[c] = rules::envelopeStep (env[c], envelope[c][j], attackCoeff[c], releaseCoeff[c]);
+                envelope[c][j] = env[c];
+                peak = env[c] > peak ? env[c] : peak;
+            }
+        }
+
+        for (int c = 0; c < nc; ++c)
+            st[c]->envelopeDb = env[c];
+
+        peaks.gainReductionDb = peak;
+    }
+
+    // The gain, and the saturation that grows with the gain reduction, into `work`.
+    void applyGainAndSaturate (float saturationSlope)
+    {
         for (int c = 0; c < nc; ++c)
         {
             gainOfReduction (envelope[c], work[c], n);
             saturate (work[c], xg[c], envelope[c], work[c], n, saturationSlope, st[c]->saturationBase);
         }
+    }
 
-        // The DC blocker that removes the offset of the saturator's even term, and the
-        // Output gain; xg then holds the clip stage's input.
+    // The DC blocker that removes the offset of the saturator's even term, and the Output
+    // gain; `xg` then holds the clip stage's input.
+    void blockDcAndApplyOutput()
+    {
+        float dcX1[nc], dcY1[nc], dcCoeff[nc], outputGain[nc];
+
+        for (int c = 0; c < nc; ++c)
         {
-            float dcX1[nc], dcY1[nc], dcCoeff[nc], outputGain[nc];
-
-            for (int c = 0; c < nc; ++c)
-            {
-                dcX1[c] = st[c]->dcX1;
-                dcY1[c] = st[c]->dcY1;
-                dcCoeff[c] = st[c]->dcCoeff;
-                outputGain[c] = st[c]->outputGain;
-            }
-
-            for (int j = 0; j < n; ++j)
-            {
-                for (int c = 0; c < nc; ++c)
-                {
-                    const float saturated = work[c][j];
-                    const float blocked = saturated - dcX1[c] + dcCoeff[c] * dcY1[c];
-                    dcX1[c] = saturated;
-                    dcY1[c] = blocked;
-                    xg[c][j] = blocked * outputGain[c];
-                }
-            }
-
-            for (int c = 0; c < nc; ++c)
-            {
-                st[c]->dcX1 = dcX1[c];
-                st[c]->dcY1 = dcY1[c];
-            }
+            dcX1[c] = st[c]->dcX1;
+            dcY1[c] = st[c]->dcY1;
+            dcCoeff[c] = st[c]->dcCoeff;
+            outputGain[c] = st[c]->outputGain;
         }
 
-        // Clip stage.
+        for (int j = 0; j < n; ++j)
+            for (int c = 0; c < nc; ++c)
+                xg[c][j] = rules::dcBlockerStep (work[c][j], dcX1[c], dcY1[c], dcCoeff[c]) * outputGain[c];
+
+        for (int c = 0; c < nc; ++c)
+        {
+            st[c]->dcX1 = dcX1[c];
+            st[c]->dcY1 = dcY1[c];
+        }
+    }
+
+    // The clip stage between the drive gain and its inverse, its meter, and the output.
+    template <ClipKind clip>
+    void clipAndWrite (BlockPeaks& peaks)
+    {
         if constexpr (clip == ClipKind::off)
         {
             for (int c = 0; c < nc; ++c)
                 peaks.outputMagnitude = copyOut (xg[c], runs[c].samples + offset, n, peaks.outputMagnitude);
+
+            return;
+        }
+
+        if constexpr (clip == ClipKind::softClip)
+        {
+            for (int c = 0; c < nc; ++c)
+            {
+                tanhOfScaled (xg[c], clipped[c], n, st[c]->clipDriveGain);
+                st[c]->clipPrev = clipped[c][n - 1];
+            }
         }
         else
         {
-            if constexpr (clip == ClipKind::softClip)
-            {
-                for (int c = 0; c < nc; ++c)
-                {
-                    tanhOfScaled (xg[c], clipped[c], n, st[c]->clipDriveGain);
-                    st[c]->clipPrev = clipped[c][n - 1];
-                }
-            }
-            else
-            {
-                float clipPrev[nc], drive[nc], ceiling[nc];
-
-                for (int c = 0; c < nc; ++c)
-                {
-                    clipPrev[c] = st[c]->clipPrev;
-                    drive[c] = st[c]->clipDriveGain;
-                    ceiling[c] = st[c]->clipCeiling;
-                }
-
-                for (int j = 0; j < n; ++j)
-                {
-                    for (int c = 0; c < nc; ++c)
-                    {
-                        float v = juce::jlimit (-ceiling[c], ceiling[c], xg[c][j] * drive[c]);
-                        const float m = std::max (std::abs ((v + clipPrev[c]) * 0.5f), std::abs (v));
-
-                        if (m > ceiling[c])
-                            v = v * ceiling[c] / m;
-
-                        clipPrev[c] = v;
-                        clipped[c][j] = v;
-                    }
-                }
-
-                for (int c = 0; c < nc; ++c)
-                    st[c]->clipPrev = clipPrev[c];
-            }
+            float clipPrev[nc], drive[nc], ceiling[nc];
 
             for (int c = 0; c < nc; ++c)
-                peaks.outputMagnitude = clipOutput (clipped[c], xg[c], runs[c].samples + offset, work[c], n,
-                                                            st[c]->clipDriveGain, peaks.outputMagnitude);
-
-            // The clip meter jumps to new activity and decays from it.
-            float clipMeter[nc];
-            float clipPeak = peaks.clipActivity;
-
-            for (int c = 0; c < nc; ++c)
-                clipMeter[c] = st[c]->clipMeter;
+            {
+                clipPrev[c] = st[c]->clipPrev;
+                drive[c] = st[c]->clipDriveGain;
+                ceiling[c] = st[c]->clipCeiling;
+            }
 
             for (int j = 0; j < n; ++j)
-            {
                 for (int c = 0; c < nc; ++c)
-                {
-                    const float activity = work[c][j];
-                    clipMeter[c] = activity > clipMeter[c] ? activity : clipMeter[c] * 0.995f;
-                    clipPeak = clipMeter[c] > clipPeak ? clipMeter[c] : clipPeak;
-                }
-            }
+                    clipped[c][j] = rules::limiterStep (xg[c][j] * drive[c], clipPrev[c], ceiling[c]);
 
             for (int c = 0; c < nc; ++c)
-                st[c]->clipMeter = clipMeter[c];
-
-            peaks.clipActivity = clipPeak;
+                st[c]->clipPrev = clipPrev[c];
         }
+
+        for (int c = 0; c < nc; ++c)
+            peaks.outputMagnitude = clipOutput (clipped[c], xg[c], runs[c].samples + offset, work[c], n,
+                                                st[c]->clipDriveGain, peaks.outputMagnitude);
+
+        float clipMeter[nc];
+        float clipPeak = peaks.clipActivity;
+
+        for (int c = 0; c < nc; ++c)
+            clipMeter[c] = st[c]->clipMeter;
+
+        for (int j = 0; j < n; ++j)
+        {
+            for (int c = 0; c < nc; ++c)
+            {
+                clipMeter[c] = rules::clipMeterStep (clipMeter[c], work[c][j]);
+                clipPeak = clipMeter[c] > clipPeak ? clipMeter[c] : clipPeak;
+            }
+        }
+
+        for (int c = 0; c < nc; ++c)
+            st[c]->clipMeter = clipMeter[c];
+
+        peaks.clipActivity = clipPeak;
+    }
+};
+
+// Up to two channels through the whole chain with Power on, chunk by chunk, in the plain
+// chain's order of stages. The loops are specialised on the block-constant switches so
+// the per-sample path carries no branch on them.
+template <int numChannels, bool external, bool filtered, bool allButtonsIn, ClipKind clip>
+void runChain (const ChannelRun* runs, int numSamples, BlockPeaks& peaks) noexcept
+{
+    Chunk<numChannels> chunk (runs);
+
+    for (chunk.offset = 0; chunk.offset < numSamples; chunk.offset += chunkSize)
+    {
+        chunk.n = std::min (chunkSize, numSamples - chunk.offset);
+        chunk.template detect<external, filtered, allButtonsIn> (peaks);
+        chunk.followEnvelope (peaks);
+        chunk.applyGainAndSaturate (rules::saturationSlopeOf (allButtonsIn));
+        chunk.blockDcAndApplyOutput();
+        chunk.template clipAndWrite<clip> (peaks);
     }
 }
 
@@ -450,7 +464,7 @@ template <int numChannels, bool external>
 void runChainForMode (const ChannelRun* runs, int numSamples, BlockPeaks& peaks) noexcept
 {
     const auto& s = *runs[0].state;
-    const bool allButtonsIn = s.ratioMode == 5;
+    const bool allButtonsIn = isAllButtonsIn (s.ratioMode);
 
     if (s.filterBypassed)
     {

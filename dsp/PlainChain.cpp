@@ -3,6 +3,8 @@
 
 #include "dsp/CompressorChain.h"
 
+#include "dsp/ChainRules.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,7 +13,7 @@ namespace tessivar::dsp
 namespace
 {
 // Level in dB, floored at -100: 20 log10 (|v| + 1e-8).
-float levelDb (float v) noexcept { return juce::Decibels::gainToDecibels (std::abs (v) + 1.0e-8f); }
+float levelDb (float v) noexcept { return juce::Decibels::gainToDecibels (std::abs (v) + rules::levelOffset); }
 
 // Gain of a level in dB; 0 at or below -100 dB.
 float gainOf (float db) noexcept { return juce::Decibels::decibelsToGain (db); }
@@ -25,6 +27,8 @@ float metered (float v) noexcept { return std::isfinite (v) ? v : 0.0f; }
 
 float processSamplePlain (ChannelCompressorState& s, float x, const float* detector) noexcept
 {
+    using namespace rules;
+    const bool allButtonsIn = isAllButtonsIn (s.ratioMode);
     const float xg = x * s.inputGain;
 
     if (s.filterDirty)
@@ -36,29 +40,26 @@ float processSamplePlain (ChannelCompressorState& s, float x, const float* detec
     if (! s.filterBypassed)
         d = s.scFilter.processSample (d);
 
-    // Hard knee at -12 dBFS; All Buttons In shapes the reduction further.
-    const float over = levelDb (d) + 12.0f;
+    // Hard knee at the fixed threshold; All Buttons In shapes the reduction further.
+    const float over = levelDb (d) - thresholdDb;
     float target = over > 0.0f ? over * (1.0f - 1.0f / s.ratio) : 0.0f;
 
-    if (s.ratioMode == 5 && target > 0.0f)
-        target = target * (1.0f + 0.35f * std::tanh (0.08f * target));
+    if (allButtonsIn && target > 0.0f)
+        target = target * (1.0f + allButtonsInDepth * std::tanh (allButtonsInScale * target));
 
     // Envelope of the gain reduction in dB.
-    const float c = target > s.envelopeDb ? s.attackCoeff : s.releaseCoeff;
-    s.envelopeDb = target + c * (s.envelopeDb - target);
+    s.envelopeDb = envelopeStep (s.envelopeDb, target, s.attackCoeff, s.releaseCoeff);
 
     float y = gainOf (-s.envelopeDb) * xg;
 
     // Saturation that grows with the gain reduction, then the DC blocker.
-    const float slope = s.ratioMode == 5 ? 1.4f : 0.6f;
-    const float amount = juce::jlimit (0.0f, 1.0f, juce::jlimit (0.0f, 100.0f, slope * s.envelopeDb + s.saturationBase) * 0.01f);
-    const float a = juce::jlimit (-2.5f, 2.5f, y);
+    const float percent = juce::jlimit (0.0f, 100.0f, saturationSlopeOf (allButtonsIn) * s.envelopeDb + s.saturationBase);
+    const float amount = juce::jlimit (0.0f, 1.0f, percent * 0.01f);
+    const float a = juce::jlimit (-saturationLimit, saturationLimit, y);
     const float a2 = a * a;
     const float a3 = a2 * a;
-    const float sat = y + 0.15f * amount * a2 - 0.08f * amount * a3;
-    y = sat - s.dcX1 + s.dcCoeff * s.dcY1;
-    s.dcX1 = sat;
-    s.dcY1 = y;
+    const float sat = y + saturationEven * amount * a2 - saturationOdd * amount * a3;
+    y = dcBlockerStep (sat, s.dcX1, s.dcY1, s.dcCoeff);
 
     y = y * s.outputGain;
 
@@ -67,25 +68,10 @@ float processSamplePlain (ChannelCompressorState& s, float x, const float* detec
 
     // Clip stage between the drive gain and its inverse.
     const float driven = y * s.clipDriveGain;
-    float clipped;
-
-    if (s.limitOn)
-    {
-        clipped = juce::jlimit (-s.clipCeiling, s.clipCeiling, driven);
-        const float m = std::max (std::abs ((clipped + s.clipPrev) * 0.5f), std::abs (clipped));
-
-        if (m > s.clipCeiling)
-            clipped = clipped * s.clipCeiling / m;
-    }
-    else
-    {
-        clipped = std::tanh (driven);
-    }
-
+    const float clipped = s.limitOn ? limiterStep (driven, s.clipPrev, s.clipCeiling) : std::tanh (driven);
     s.clipPrev = clipped;
     const float out = clipped / s.clipDriveGain;
-    const float v = juce::jlimit (0.0f, 1.0f, (std::abs (y) - std::abs (out)) * 2.5f);
-    s.clipMeter = v > s.clipMeter ? v : s.clipMeter * 0.995f;
+    s.clipMeter = clipMeterStep (s.clipMeter, clipActivity (y, out));
     return out;
 }
 

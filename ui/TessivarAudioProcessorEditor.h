@@ -28,16 +28,16 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    // Writes the editor's picture into a Unity texture of its own size (see
-    // CachedEditorContent::writeHostTexture); false, with nothing written, where it
-    // cannot and the texture is to be painted the usual way.
-    bool writeHostTexture (juce::uint8* pixels, int width, int height, bool wholeFrame);
-
     // What the editor draws from: its panels as laid out for its size, the skin, and the
     // background rendered from the two.
     const EditorPanelAreas& getPanels() const noexcept { return panels; }
     const EditorSkin& getSkin() const noexcept { return skin; }
     const juce::Image& getBackground() const noexcept { return backgroundCache; }
+
+    // Writes the editor's picture into a Unity texture of its own size (see
+    // CachedEditorContent::writeHostTexture); false, with nothing written, where it
+    // cannot and the texture is to be painted the usual way.
+    bool writeHostTexture (juce::uint8* pixels, int width, int height, bool wholeFrame);
 
 private:
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
