@@ -154,9 +154,20 @@ void TessivarNeedleVU::resized()
 {
     faceBounds = { 0, 0, getWidth(), getHeight() - readoutStripHeight (getHeight()) };
     faceDirty = true;
+    reduceHubForSize();
+}
 
-    // The monogram is some forty times smaller on the cap than in its image: reduced now,
-    // once for this size, the renderer only has to turn it.
+void TessivarNeedleVU::setHubImage (const juce::Image& newHubImage)
+{
+    hubImage = newHubImage;
+    hubAtSize = {};
+    reduceHubForSize();
+}
+
+// The monogram is some forty times smaller on the cap than in its image: reduced now,
+// once for this size, the renderer only has to turn it.
+void TessivarNeedleVU::reduceHubForSize()
+{
     if (hubImage.isValid())
     {
         const auto size = hubSize (pivotCapRadius (dialGeometry (faceBounds)), hubImage);

@@ -31,8 +31,28 @@ public:
     // current mode's scale, clamped to the scale's ends.
     float dbToAngleDegrees (float value) const;
 
+    // The image turned on the pivot: the embedded monogram unless another is set; a null
+    // image draws none. Reduced at once for the present size, as a resize does.
+    void setHubImage (const juce::Image& newHubImage);
+
+    // Where the needle is: the mode it shows, its value on that scale and its speed in
+    // scale units per second (0 once it rests).
+    int getMode() const noexcept { return mode; }
+    float getNeedleDb() const noexcept { return needleDb; }
+    float getNeedleVelocity() const noexcept { return needleVelocity; }
+
+    // The dial area above the readout strip, as the last resize left it.
+    juce::Rectangle<int> getFaceBounds() const noexcept { return faceBounds; }
+
+    // The cached dial face (null until a paint draws it), the power state it was drawn
+    // for, and whether the next paint must draw it again.
+    const juce::Image& getFaceImage() const noexcept { return faceImage; }
+    bool isFacePowered() const noexcept { return facePowered; }
+    bool isFaceDirty() const noexcept { return faceDirty; }
+
 private:
     void renderFace (bool powered);
+    void reduceHubForSize();
     void repaintWhatChanged (bool on);
     juce::Rectangle<int> readoutStrip() const;
 
@@ -60,9 +80,6 @@ private:
     juce::Rectangle<int> invalidatedNeedle;
     float invalidatedNeedleDb = 0.0f;
     juce::String requestedReadout;
-
-    // Unit tests look at the needle state and the face cache.
-    friend struct TessivarNeedleVUTestAccess;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TessivarNeedleVU)
 };

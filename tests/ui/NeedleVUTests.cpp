@@ -17,24 +17,8 @@
 #include <ostream>
 #include <vector>
 
-// Reaches the meter's private state so the tests can place the needle and watch the
-// face cache.
-struct TessivarNeedleVUTestAccess
-{
-    static float& needleDb (TessivarNeedleVU& m) { return m.needleDb; }
-    static float& needleVelocity (TessivarNeedleVU& m) { return m.needleVelocity; }
-    static int mode (const TessivarNeedleVU& m) { return m.mode; }
-    static juce::Image& hubImage (TessivarNeedleVU& m) { return m.hubImage; }
-    static const juce::Image& faceImage (const TessivarNeedleVU& m) { return m.faceImage; }
-    static juce::Rectangle<int> faceBounds (const TessivarNeedleVU& m) { return m.faceBounds; }
-    static bool faceDirty (const TessivarNeedleVU& m) { return m.faceDirty; }
-    static bool facePowered (const TessivarNeedleVU& m) { return m.facePowered; }
-};
-
 namespace
 {
-using Access = TessivarNeedleVUTestAccess;
-
 // One drawing call as it reached the low-level context, with the transform and fill
 // that were current.
 struct DrawCall
@@ -259,10 +243,19 @@ protected:
         for (int i = 1; i <= limit; ++i)
         {
             meter->timerCallback();
-            if (Access::needleVelocity (*meter) == 0.0f)
+            if (meter->getNeedleVelocity() == 0.0f)
                 return i;
         }
         return -1;
+    }
+
+    // Brings the needle to rest at a value on the IN scale as a user would: by holding
+    // the input level there until the spring settles (with power off, at the rest position).
+    void restNeedleAt (float inDb)
+    {
+        processor.inputLevelDb = inDb;
+        ASSERT_GT (tickUntilSettled(), 0);
+        ASSERT_EQ (meter->getNeedleDb(), inDb);
     }
 
     std::unique_ptr<RecordingContext> paintRecorded()
@@ -284,7 +277,7 @@ protected:
     juce::Image renderedFace()
     {
         paint();
-        return Access::faceImage (*meter).createCopy();
+        return meter->getFaceImage().createCopy();
     }
 
     TessivarAudioProcessor processor;
@@ -306,21 +299,21 @@ void expectPoint (juce::Point<float> actual, float x, float y, float tolerance =
 TEST_F (NeedleVUTest, StartsOnInScaleAtRestWithDirtyFace)
 {
     TessivarNeedleVU fresh (processor);
-    EXPECT_EQ (Access::mode (fresh), 0);
-    EXPECT_EQ (Access::needleDb (fresh), -24.0f);
-    EXPECT_EQ (Access::needleVelocity (fresh), 0.0f);
-    EXPECT_TRUE (Access::faceDirty (fresh));
+    EXPECT_EQ (fresh.getMode(), 0);
+    EXPECT_EQ (fresh.getNeedleDb(), -24.0f);
+    EXPECT_EQ (fresh.getNeedleVelocity(), 0.0f);
+    EXPECT_TRUE (fresh.isFaceDirty());
     EXPECT_TRUE (fresh.isTimerRunning());
     EXPECT_EQ (fresh.getTimerInterval(), 16);
-    EXPECT_FALSE (Access::faceImage (fresh).isValid()) << "the face is rendered only by paint";
+    EXPECT_FALSE (fresh.getFaceImage().isValid()) << "the face is rendered only by paint";
 }
 
 TEST_F (NeedleVUTest, WorkedExampleGeometryAt390x246)
 {
     meter->setMode (0);
-    Access::needleDb (*meter) = 0.0f;
+    restNeedleAt (0.0f);
 
-    EXPECT_EQ (Access::faceBounds (*meter), juce::Rectangle<int> (0, 0, 390, 210));
+    EXPECT_EQ (meter->getFaceBounds(), juce::Rectangle<int> (0, 0, 390, 210));
 
     auto recorder = paintRecorded();
     const auto paths = recorder->ofKind (DrawCall::Kind::path);
@@ -461,19 +454,19 @@ TEST_F (NeedleVUTest, FirstTickAndSnapFromMinus24ToZero)
     setLevels (0.0f, 0.0f, -60.0f);
 
     meter->timerCallback();
-    EXPECT_FLOAT_EQ (Access::needleVelocity (*meter), 112.0f);
-    EXPECT_NEAR (Access::needleDb (*meter), -22.1333f, 0.001f);
+    EXPECT_FLOAT_EQ (meter->getNeedleVelocity(), 112.0f);
+    EXPECT_NEAR (meter->getNeedleDb(), -22.1333f, 0.001f);
 
     for (int tick = 2; tick <= 32; ++tick)
     {
         meter->timerCallback();
-        ASSERT_LT (Access::needleDb (*meter), 0.0f) << "tick " << tick << ": the needle approaches from below";
-        ASSERT_NE (Access::needleVelocity (*meter), 0.0f) << "tick " << tick << ": snapped too early";
+        ASSERT_LT (meter->getNeedleDb(), 0.0f) << "tick " << tick << ": the needle approaches from below";
+        ASSERT_NE (meter->getNeedleVelocity(), 0.0f) << "tick " << tick << ": snapped too early";
     }
 
     meter->timerCallback();
-    EXPECT_EQ (Access::needleDb (*meter), 0.0f);
-    EXPECT_EQ (Access::needleVelocity (*meter), 0.0f);
+    EXPECT_EQ (meter->getNeedleDb(), 0.0f);
+    EXPECT_EQ (meter->getNeedleVelocity(), 0.0f);
 }
 
 struct TargetCase
@@ -498,8 +491,8 @@ TEST_P (NeedleVUTargets, NeedleSettlesOnTheClampedLevel)
     setLevels (c.inDb, c.grDb, c.outDb);
 
     ASSERT_GT (tickUntilSettled(), 0);
-    EXPECT_EQ (Access::needleDb (*meter), c.restDb);
-    EXPECT_EQ (meter->dbToAngleDegrees (Access::needleDb (*meter)), c.restAngle);
+    EXPECT_EQ (meter->getNeedleDb(), c.restDb);
+    EXPECT_EQ (meter->dbToAngleDegrees (meter->getNeedleDb()), c.restAngle);
 }
 
 INSTANTIATE_TEST_SUITE_P (Levels, NeedleVUTargets, ::testing::Values (
@@ -570,15 +563,15 @@ TEST_F (NeedleVUTest, SetModePutsNeedleAtRestOfNewScale)
     for (int i = 0; i < 5; ++i)
         meter->timerCallback();
     paint();
-    ASSERT_FALSE (Access::faceDirty (*meter));
+    ASSERT_FALSE (meter->isFaceDirty());
 
     meter->setMode (1);
-    EXPECT_EQ (Access::needleDb (*meter), 0.0f);
-    EXPECT_EQ (Access::needleVelocity (*meter), 0.0f);
-    EXPECT_TRUE (Access::faceDirty (*meter));
+    EXPECT_EQ (meter->getNeedleDb(), 0.0f);
+    EXPECT_EQ (meter->getNeedleVelocity(), 0.0f);
+    EXPECT_TRUE (meter->isFaceDirty());
 
     meter->setMode (0);
-    EXPECT_EQ (Access::needleDb (*meter), -24.0f);
+    EXPECT_EQ (meter->getNeedleDb(), -24.0f);
 }
 
 TEST_F (NeedleVUTest, PowerOffSendsNeedleToRestAndDims)
@@ -586,16 +579,16 @@ TEST_F (NeedleVUTest, PowerOffSendsNeedleToRestAndDims)
     meter->setMode (0);
     setLevels (0.0f, 0.0f, 0.0f);
     tickUntilSettled();
-    ASSERT_EQ (Access::needleDb (*meter), 0.0f);
+    ASSERT_EQ (meter->getNeedleDb(), 0.0f);
 
     setPower (false);
     meter->timerCallback();
-    EXPECT_LT (Access::needleVelocity (*meter), 0.0f) << "the needle falls on the same spring";
+    EXPECT_LT (meter->getNeedleVelocity(), 0.0f) << "the needle falls on the same spring";
     ASSERT_GT (tickUntilSettled(), 0);
-    EXPECT_EQ (Access::needleDb (*meter), -24.0f);
+    EXPECT_EQ (meter->getNeedleDb(), -24.0f);
 
     auto recorder = paintRecorded();
-    EXPECT_FALSE (Access::facePowered (*meter));
+    EXPECT_FALSE (meter->isFacePowered());
 
     const auto paths = recorder->ofKind (DrawCall::Kind::path);
     ASSERT_EQ (paths.size(), (size_t) numPaintPaths);
@@ -618,18 +611,18 @@ TEST_F (NeedleVUTest, PowerOffInGrRestsAtZero)
     meter->setMode (1);
     setLevels (0.0f, 12.0f, 0.0f);
     tickUntilSettled();
-    ASSERT_EQ (Access::needleDb (*meter), 12.0f);
+    ASSERT_EQ (meter->getNeedleDb(), 12.0f);
 
     setPower (false);
     ASSERT_GT (tickUntilSettled(), 0);
-    EXPECT_EQ (Access::needleDb (*meter), 0.0f);
+    EXPECT_EQ (meter->getNeedleDb(), 0.0f);
 }
 
 TEST_F (NeedleVUTest, HubTurnsWithNeedleAboutThePivot)
 {
     // Same proportions as the embedded monogram, so the test does not depend on the skin;
-    // the resize makes its copy for the cap's size.
-    Access::hubImage (*meter) = juce::Image (juce::Image::ARGB, 878, 750, true);
+    // setting it makes its copy for the cap's size, and so does each resize.
+    meter->setHubImage (juce::Image (juce::Image::ARGB, 878, 750, true));
     meter->setBounds (0, 0, 391, 246);
     meter->setBounds (0, 0, 390, 246);
     meter->setMode (0);
@@ -639,7 +632,7 @@ TEST_F (NeedleVUTest, HubTurnsWithNeedleAboutThePivot)
     {
         SCOPED_TRACE (c.needleDb);
         setPower (c.powered);
-        Access::needleDb (*meter) = c.needleDb;
+        restNeedleAt (c.needleDb);
 
         auto recorder = paintRecorded();
         const auto images = recorder->ofKind (DrawCall::Kind::image);
@@ -672,15 +665,15 @@ TEST_F (NeedleVUTest, HubIsTheAreaAverageOfTheMonogramTurned)
     for (const auto db : { 0.0f, 3.0f, -24.0f })
     {
         SCOPED_TRACE (db);
-        Access::needleDb (*meter) = db;
+        restNeedleAt (db);
         const auto angle = meter->dbToAngleDegrees (db) * 0.017453292f;
 
-        Access::hubImage (*meter) = {};
+        meter->setHubImage ({});
         const auto withoutHub = uitest::render (*meter);
 
-        Access::hubImage (*meter) = monogram;
+        meter->setHubImage (monogram);
         meter->setBounds (0, 0, 391, 246);
-        meter->setBounds (0, 0, 390, 246); // the resize makes the copy for the cap's size
+        meter->setBounds (0, 0, 390, 246); // a resize makes the copy for the cap's size again
         const auto drawn = uitest::render (*meter);
         EXPECT_TRUE (uitest::samePixels (drawn, uitest::render (*meter))) << "a repaint changed the hub";
 
@@ -709,7 +702,7 @@ TEST_F (NeedleVUTest, HubIsTheAreaAverageOfTheMonogramTurned)
 
 TEST_F (NeedleVUTest, NullHubIsSkipped)
 {
-    Access::hubImage (*meter) = juce::Image();
+    meter->setHubImage (juce::Image());
     auto recorder = paintRecorded();
     EXPECT_EQ (recorder->ofKind (DrawCall::Kind::image).size(), 1u);
 }
@@ -727,7 +720,7 @@ class NeedleVUStrip : public NeedleVUTest, public ::testing::WithParamInterface<
 TEST_P (NeedleVUStrip, FaceEndsAboveTheStrip)
 {
     meter->setSize (300, GetParam().height);
-    EXPECT_EQ (Access::faceBounds (*meter), juce::Rectangle<int> (0, 0, 300, GetParam().height - GetParam().strip));
+    EXPECT_EQ (meter->getFaceBounds(), juce::Rectangle<int> (0, 0, 300, GetParam().height - GetParam().strip));
 }
 
 INSTANTIATE_TEST_SUITE_P (Heights, NeedleVUStrip, ::testing::Values (
@@ -740,7 +733,7 @@ TEST_F (NeedleVUTest, TooSmallDrawsNothing)
         meter->setSize (size.x, size.y);
         auto recorder = paintRecorded();
         EXPECT_TRUE (recorder->calls.empty());
-        EXPECT_FALSE (Access::faceImage (*meter).isValid());
+        EXPECT_FALSE (meter->getFaceImage().isValid());
     }
 }
 
@@ -748,7 +741,7 @@ TEST_F (NeedleVUTest, CollapsedDialKeepsCapAndStaysFinite)
 {
     // 40 high: a 34 px strip leaves a 6 px face, so the dial radius is 0.
     meter->setSize (100, 40);
-    Access::hubImage (*meter) = juce::Image (juce::Image::ARGB, 878, 750, true);
+    meter->setHubImage (juce::Image (juce::Image::ARGB, 878, 750, true));
     auto recorder = paintRecorded();
 
     const auto paths = recorder->ofKind (DrawCall::Kind::path);
@@ -770,7 +763,7 @@ TEST_F (NeedleVUTest, CollapsedDialKeepsCapAndStaysFinite)
 TEST_F (NeedleVUTest, FaceIsCachedUntilModeSizeOrPowerChanges)
 {
     paint();
-    auto face = Access::faceImage (*meter);
+    auto face = meter->getFaceImage();
     ASSERT_TRUE (face.isValid());
     EXPECT_EQ (face.getBounds(), juce::Rectangle<int> (0, 0, 390, 246));
     EXPECT_EQ (face.getFormat(), juce::Image::ARGB);
@@ -779,9 +772,9 @@ TEST_F (NeedleVUTest, FaceIsCachedUntilModeSizeOrPowerChanges)
     auto expectRender = [&] (bool rendered, const char* step)
     {
         paint();
-        const auto now = Access::faceImage (*meter);
+        const auto now = meter->getFaceImage();
         EXPECT_EQ (now != face, rendered) << step;
-        EXPECT_FALSE (Access::faceDirty (*meter)) << step;
+        EXPECT_FALSE (meter->isFaceDirty()) << step;
         face = now;
     };
 
@@ -790,7 +783,7 @@ TEST_F (NeedleVUTest, FaceIsCachedUntilModeSizeOrPowerChanges)
     expectRender (false, "timer tick");
     expectRender (false, "another repaint");
 
-    meter->setMode (Access::mode (*meter));
+    meter->setMode (meter->getMode());
     expectRender (true, "same mode selected again");
     meter->setMode (1);
     expectRender (true, "mode change");
@@ -802,11 +795,11 @@ TEST_F (NeedleVUTest, FaceIsCachedUntilModeSizeOrPowerChanges)
 
     setPower (false);
     expectRender (true, "power off");
-    EXPECT_FALSE (Access::facePowered (*meter));
+    EXPECT_FALSE (meter->isFacePowered());
     expectRender (false, "repaint while off");
     setPower (true);
     expectRender (true, "power on");
-    EXPECT_TRUE (Access::facePowered (*meter));
+    EXPECT_TRUE (meter->isFacePowered());
 }
 
 TEST_F (NeedleVUTest, FaceRendersIdenticallyEachTime)
