@@ -11,9 +11,7 @@
 // The render event may come on Unity's render thread: there it only posts the frame, and
 // the painting runs on the message thread, where JUCE's own path paints too. Anything the
 // editor does not write itself (another size than the texture's, an editor that is not
-// ours) goes to JUCE's path, which still holds the texture. With the environment variable
-// TESSIVAR_TEXTURE_PATH set to "juce" when a texture is handed over, every frame into that
-// texture goes there, as before.
+// ours) goes to JUCE's path, which still holds the texture.
 
 #include <JuceHeader.h>
 
@@ -39,16 +37,10 @@ struct HostTexture
     int width = 0, height = 0;
     bool wholeFrame = true;    // the texture holds none of our bytes yet
     bool framePosted = false;  // a frame is on its way to the message thread
-    bool throughJuce = false;  // every frame by JUCE's path
 };
 
 std::mutex texturesLock;
 std::map<int, HostTexture> textures;
-
-bool juceTexturePathChosen()
-{
-    return juce::SystemStats::getEnvironmentVariable ("TESSIVAR_TEXTURE_PATH", {}).equalsIgnoreCase ("juce");
-}
 
 // JUCE's own path: its peer paints the whole editor into the texture and swaps red and
 // blue, when its async update runs on the message thread.
@@ -81,7 +73,7 @@ void paintFrame (int id)
 
     auto* editor = dynamic_cast<TessivarAudioProcessorEditor*> (instance->editor);
 
-    if (! texture.throughJuce && editor != nullptr
+    if (editor != nullptr
         && editor->writeHostTexture (texture.pixels, texture.width, texture.height, texture.wholeFrame))
     {
         const std::lock_guard<std::mutex> lock (texturesLock);
@@ -158,10 +150,8 @@ extern "C" UNITY_INTERFACE_EXPORT void UNITY_INTERFACE_API unityInitialiseTextur
     // JUCE's path keeps the texture too, for the frames that go to it.
     juceUnityInitialiseTexture (instance->juceKey, data, w, h);
 
-    const auto throughJuce = juceTexturePathChosen();
     const std::lock_guard<std::mutex> lock (texturesLock);
     auto& texture = textures[id];
-    texture.throughJuce = throughJuce;
     texture.pixels = static_cast<juce::uint8*> (data);
     texture.width = juce::jmax (0, w);
     texture.height = juce::jmax (0, h);

@@ -11,42 +11,22 @@
 #include <thread>
 #include <vector>
 
-// The editor writes Unity's texture itself, only what changed; JUCE's client paints the
-// whole editor and swaps red and blue. The same scripted session plays twice through the
-// library's exports, once on JUCE's path (TESSIVAR_TEXTURE_PATH=juce when the textures
-// are handed over) and once on the editor's own, and the textures must be the same bytes
-// whenever the editor has come to rest. No audio plays: fed the same demo blocks and then
-// silence, two fresh instances come to rest on meter readings that differ by a little
-// from run to run, on JUCE's path against itself too. The editor tests play the demo and
-// compare every frame, with the timer ticks driven by hand.
+// The editor writes Unity's texture itself, only what changed since its last write. The
+// same scripted session plays twice through the library's exports: once with the texture
+// handed over anew before every frame, so that each frame is a whole one, and once with
+// one texture per size, so that frames write only what changed; the textures must be the
+// same bytes whenever the editor has come to rest. That a whole frame is the bytes of
+// JUCE's own paint, every frame of the demo, the editor tests show. No audio plays: fed
+// the same demo blocks and then silence, two fresh instances come to rest on meter
+// readings that differ by a little from run to run.
 namespace
 {
-class ScopedTexturePath
-{
-public:
-    explicit ScopedTexturePath (const char* value) { set (value); }
-    ~ScopedTexturePath() { set (nullptr); }
-
-private:
-    static void set (const char* value)
-    {
-       #if JUCE_WINDOWS
-        _putenv_s ("TESSIVAR_TEXTURE_PATH", value != nullptr ? value : "");
-       #else
-        if (value != nullptr)
-            setenv ("TESSIVAR_TEXTURE_PATH", value, 1);
-        else
-            unsetenv ("TESSIVAR_TEXTURE_PATH");
-       #endif
-    }
-};
-
 // One instance's editor as the GUI script shows it: a texture of its own, handed over
 // anew (with the screen bounds first) on every resize.
 struct ShownEditor
 {
-    ShownEditor (UnityPluginLibrary& library, const char* texturePath)
-        : instance (library, 48000, 1024), id (instance.instanceId()), path (texturePath)
+    ShownEditor (UnityPluginLibrary& library, bool wholeFramesOnly)
+        : instance (library, 48000, 1024), id (instance.instanceId()), wholeFrames (wholeFramesOnly)
     {
         const auto size = instance.editorSize();
         handOver ((int) size[0], (int) size[1], (int) size[0], (int) size[1]);
@@ -54,7 +34,6 @@ struct ShownEditor
 
     void handOver (int editorWidth, int editorHeight, int textureWidth, int textureHeight)
     {
-        const ScopedTexturePath chosen (path);
         w = textureWidth;
         h = textureHeight;
         std::vector<juce::uint8> fresh ((size_t) w * (size_t) h * 4, 0);
@@ -63,9 +42,20 @@ struct ShownEditor
         instance.library.initialiseTexture (id, texture.data(), w, h);
     }
 
+    // A texture of the same size at another address, handed over as the GUI script would
+    // after a move: the editor's next frame into it is a whole one. It starts with the
+    // bytes of the last, as JUCE's paint would find them: the editor's last column is
+    // blended over what the texture held (JUCE's flipped clip covers it only in part).
+    void handOverAnew()
+    {
+        std::vector<juce::uint8> fresh (texture);
+        texture.swap (fresh);
+        instance.library.initialiseTexture (id, texture.data(), w, h);
+    }
+
     UnityEffectInstance instance;
     int id;
-    const char* path;
+    bool wholeFrames;
     int w = 0, h = 0;
     std::vector<juce::uint8> texture;
 };
@@ -75,7 +65,7 @@ struct ShownEditor
 class Session
 {
 public:
-    explicit Session (const char* texturePath) : editor (sharedPluginLibrary(), texturePath) {}
+    explicit Session (bool wholeFramesOnly) : editor (sharedPluginLibrary(), wholeFramesOnly) {}
 
     struct Rest
     {
@@ -89,6 +79,9 @@ public:
 
     void frame()
     {
+        if (editor.wholeFrames)
+            editor.handOverAnew();
+
         editor.instance.library.getRenderCallback() (editor.id);
         editor.instance.library.dispatchPendingMessages();
         runHostMessageLoop();
@@ -198,22 +191,22 @@ juce::String difference (const Session::Rest& a, const Session::Rest& b)
     return pixels == 0 ? juce::String() : juce::String (pixels) + " pixels differ, within " + area.toString();
 }
 
-TEST (EditorTextureThroughLibrary, ScriptedSessionComesToRestOnTheBytesOfJucesPath)
+TEST (EditorTextureThroughLibrary, ScriptedSessionComesToRestOnTheBytesOfWholeFrames)
 {
-    // One instance at a time, the same session each: first on JUCE's path, then on the
-    // editor's own.
-    std::vector<Session::Rest> throughJuce, throughEditor;
+    // One instance at a time, the same session each: first in whole frames, then in
+    // frames that write only what changed.
+    std::vector<Session::Rest> wholeFrames, changedOnly;
 
     {
-        Session session ("juce");
+        Session session (true);
         session.play();
-        throughJuce = session.rests;
+        wholeFrames = session.rests;
     }
 
     {
-        Session session (nullptr);
+        Session session (false);
         session.play();
-        throughEditor = session.rests;
+        changedOnly = session.rests;
 
         // The gestures reached the controls.
         EXPECT_NE (session.inputAfterDrag, "0.0");
@@ -221,12 +214,12 @@ TEST (EditorTextureThroughLibrary, ScriptedSessionComesToRestOnTheBytesOfJucesPa
         EXPECT_EQ (session.powerAfterClick, "Off");
     }
 
-    ASSERT_EQ (throughJuce.size(), throughEditor.size());
+    ASSERT_EQ (wholeFrames.size(), changedOnly.size());
 
-    for (size_t i = 0; i < throughJuce.size(); ++i)
+    for (size_t i = 0; i < wholeFrames.size(); ++i)
     {
-        EXPECT_EQ (throughEditor[i].step, throughJuce[i].step);
-        EXPECT_EQ (difference (throughJuce[i], throughEditor[i]), juce::String()) << throughJuce[i].step;
+        EXPECT_EQ (changedOnly[i].step, wholeFrames[i].step);
+        EXPECT_EQ (difference (wholeFrames[i], changedOnly[i]), juce::String()) << wholeFrames[i].step;
     }
 }
 } // namespace
