@@ -338,12 +338,12 @@ void TessivarNeedleVU::paint (juce::Graphics& g)
     if (hubImage.isValid())
     {
         const auto size = hubSize (capRadius, hubImage);
-        const auto w = juce::roundToInt (size.x);
-        const auto h = juce::roundToInt (size.y);
+        const auto hubWidth = juce::roundToInt (size.x);
+        const auto hubHeight = juce::roundToInt (size.y);
 
         // The copy made for this size when the meter was resized (the full image only if
         // none was made, never made here).
-        auto hub = PrefilteredImage::find (hubImage, w, h);
+        auto hub = PrefilteredImage::find (hubImage, hubWidth, hubHeight);
         if (! hub.isValid())
             hub = hubImage;
 
@@ -351,7 +351,7 @@ void TessivarNeedleVU::paint (juce::Graphics& g)
         g.addTransform (juce::AffineTransform::rotation (angle, pivot.x, pivot.y));
         g.setOpacity (k * 0.85f);
         g.drawImage (hub,
-                     juce::roundToInt (pivot.x - size.x * 0.5f), juce::roundToInt (pivot.y - size.y * 0.5f), w, h,
+                     juce::roundToInt (pivot.x - size.x * 0.5f), juce::roundToInt (pivot.y - size.y * 0.5f), hubWidth, hubHeight,
                      0, 0, hub.getWidth(), hub.getHeight());
         g.setOpacity (1.0f);
         g.restoreState();
