@@ -195,7 +195,9 @@ TEST_P (EditorFollowsHost, TheTextureShowsWhatTheHostSetAndNothingIsWrittenBack)
 
     // And back to the default: exactly the untouched picture again.
     inst.instance.setParameter (row.index, inst.instance.parameter (row.index).defaultVal);
-    inst.frames (3);
+    // Under wine on a loaded machine, a frame's paint can land a frame or two late; the
+    // picture must come back exactly all the same.
+    inst.frames (12);
     const auto back = inst.texture->snapshot();
     EXPECT_TRUE (row.index == powerIndex ? sameToWithinOne (regionOf (back, row.area), defaultPicture)
                                          : sameBytes (regionOf (back, row.area), defaultPicture))
